@@ -1,0 +1,117 @@
+#pragma once
+// GameObject: a named object of the scene with a layer, an active flag, a transform and
+// components. Objects are owned by their scene (or, for templates, by the template store).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.hpp"
+#include "engine/core/transform.hpp"
+
+namespace engine {
+
+class Component;
+class Scene;
+
+class GameObject final : public Object {
+public:
+    // Objects are made by Scene::Create or Instantiate, never directly by behaviours.
+    explicit GameObject(std::string name);
+    ~GameObject() override;
+
+    std::string name;
+    int layer = 0;
+    // The id the object has in its scene file ("" for objects made in code). Gives a stable
+    // identity across starts where saved keys need one.
+    std::string fileId;
+
+    Transform& transform() { return *transform_; }
+    const Transform& transform() const { return *transform_; }
+    Scene* scene() const { return scene_; }
+    bool isTemplate() const { return scene_ == nullptr; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool value);
+
+    template <class T, class... Args> T& AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    // Takes a component made elsewhere (by the registry's factory).
+    Component& Attach(std::unique_ptr<Component> component);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    template <class T> T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Self first, then children depth first in child order.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (Transform* child : transform_->children())
+            if (auto* t = child->gameObject().template GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    // Self first, then each parent up to the root.
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const {
+        for (const GameObject* o = this; o; o = o->parentObject())
+            if (includeInactive || o->activeInHierarchy_)
+                if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+    GameObject* parentObject() const;
+    // The child with this name, or a path of names separated by '/'.
+    GameObject* Find(std::string_view path) const;
+
+private:
+    friend class Scene;
+    friend class Transform;
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool inactive) const {
+        if (!inactive && !activeInHierarchy_) return;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (Transform* child : transform_->children())
+            child->gameObject().template CollectInChildren<T>(out, inactive);
+    }
+    void RecomputeActive(bool parentActive);
+
+    Transform* transform_ = nullptr;
+    Scene* scene_ = nullptr;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool everActive_ = false;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace engine
+
+// Component lookups go through the owning object.
+namespace engine {
+template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool inactive) const {
+    return gameObject_->GetComponentInChildren<T>(inactive);
+}
+template <class T> T* Component::GetComponentInParent(bool inactive) const {
+    return gameObject_->GetComponentInParent<T>(inactive);
+}
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inactive) const {
+    return gameObject_->GetComponentsInChildren<T>(inactive);
+}
+}  // namespace engine

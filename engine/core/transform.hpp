@@ -1,0 +1,78 @@
+#pragma once
+// Transform: where an object is. Local pose relative to the parent, world pose derived.
+#include <vector>
+
+#include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+class Transform final : public Component {
+public:
+    Transform() = default;
+    Transform(const Transform& other);  // copies the local pose, not the hierarchy
+    ~Transform() override;
+
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* child(int index) const;
+    int GetSiblingIndex() const;
+    // Re-parents under `parent` (null: the scene root). With worldPositionStays the world
+    // pose is kept and the local pose recomputed; without it the local pose is kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    bool IsChildOf(const Transform& other) const;  // true for itself too
+
+    Vector3 localPosition() const { return localPosition_; }
+    Quaternion localRotation() const { return localRotation_; }
+    Vector3 localScale() const { return localScale_; }
+    Vector3 localEulerAngles() const;
+    void set_localPosition(Vector3 v);
+    void set_localRotation(Quaternion q);
+    void set_localScale(Vector3 v);
+    void set_localEulerAngles(Vector3 degrees);
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 eulerAngles() const;
+    // Scale of the whole chain, ignoring rotation skew.
+    Vector3 lossyScale() const;
+    void set_position(Vector3 v);
+    void set_rotation(Quaternion q);
+    void set_eulerAngles(Vector3 degrees);
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+    Vector3 forward() const;
+    Vector3 right() const;
+    Vector3 up() const;
+    // Turns so that forward points at `target`.
+    void LookAt(Vector3 target, Vector3 worldUp = vec::up);
+    void LookAt(const Transform& target) { LookAt(target.position()); }
+    void Translate(Vector3 delta);  // world space
+    void Rotate(Vector3 eulerDegrees);  // local space
+
+    const glm::mat4& localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const;
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformDirection(Vector3 local) const;
+    Vector3 InverseTransformDirection(Vector3 world) const;
+
+    // Bumped on every change of this transform or any parent; lets caches know they are stale.
+    unsigned version() const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    void MarkDirty();
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+    mutable glm::mat4 world_{1.0f};
+    mutable bool worldDirty_ = true;
+    unsigned version_ = 0;
+};
+
+}  // namespace engine
