@@ -104,5 +104,5 @@ private:
 
 }  // namespace engine
 
-#include "engine/core/gameobject.hpp"
+#include "engine/core/transform.hpp"
 

@@ -26,7 +26,7 @@ void GameObject::RecomputeActive(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
-        if (scene_) {
+        if (scene_ && !scene_->batching()) {
             if (now)
                 scene_->OnObjectActivated(*this);
             else

@@ -133,8 +133,9 @@ GameObject& Scene::Instantiate(const GameObject& original, Vector3 position, Qua
     };
     for (auto& [from, to] : map) {
         auto* c = dynamic_cast<Component*>(to);
-        if (!c || !c->type()) continue;
-        for (const FieldInfo* f : c->type()->AllFields())
+        const TypeInfo* type = c ? Registry::Get().TypeOf(*c) : nullptr;
+        if (!type) continue;
+        for (const FieldInfo* f : type->AllFields())
             if (f->access) f->codec->Remap(f->access(c), remap);
     }
     copy.transform_->set_position(position);

@@ -51,6 +51,7 @@ public:
     // Loading: lifecycle calls wait until the batch ends, then run for the whole tree.
     void BeginBatch();
     void EndBatch();
+    bool batching() const { return batchDepth_ > 0; }
 
     std::vector<GameObject*> roots() const;
     // Every object, active or not, in creation order (templates excluded).

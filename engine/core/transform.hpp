@@ -76,3 +76,5 @@ private:
 };
 
 }  // namespace engine
+
+#include "engine/core/gameobject.hpp"

@@ -1,0 +1,386 @@
+#include "engine/core/scenefile.hpp"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/system.hpp"
+
+namespace engine {
+
+namespace {
+
+// The templates a scene has loaded, by name.
+class TemplateCache final : public SceneSystem {
+public:
+    explicit TemplateCache(Scene&) {}
+    std::map<std::string, GameObject*> loaded;
+    std::set<std::string> loading;  // to catch a template that contains itself
+};
+
+Json ReadJson(const std::filesystem::path& path, const std::string& label) {
+    std::ifstream in(path);
+    if (!in) throw ContentError(label + ": cannot be read");
+    try {
+        return Json::parse(in);
+    } catch (const Json::parse_error& e) {
+        throw ContentError(label + ": not valid JSON: " + e.what());
+    }
+}
+
+// Loads one file's objects into a scene (or, for a template file, into its template store).
+class FileLoader final : public LoadContext {
+public:
+    FileLoader(const SceneFiles& files, Scene& scene, std::string label, bool asTemplate)
+        : files_(files), scene_(scene), label_(std::move(label)), asTemplate_(asTemplate) {}
+
+    std::string Where() const override {
+        std::string w = label_;
+        for (auto& s : where_) w += ": " + s;
+        return w;
+    }
+
+    void Defer(std::function<void()> f) override { deferred_.push_back({where_, std::move(f)}); }
+
+    Object* Resolve(const std::string& reference) override {
+        if (reference.rfind("template:", 0) == 0) return &files_.Template(scene_, reference.substr(9));
+        if (reference.empty() || reference[0] != '#')
+            Fail("a reference is \"#id\", \"#id/Child\", \"#id:Type\" or \"template:name\", not '" + reference + "'");
+        std::string body = reference.substr(1);
+        std::string typeName;
+        if (auto colon = body.find(':'); colon != std::string::npos) {
+            typeName = body.substr(colon + 1);
+            body = body.substr(0, colon);
+        }
+        std::string path;
+        if (auto slash = body.find('/'); slash != std::string::npos) {
+            path = body.substr(slash + 1);
+            body = body.substr(0, slash);
+        }
+        auto it = ids_.find(body);
+        if (it == ids_.end()) Fail("reference '" + reference + "' names no object in this file");
+        GameObject* o = it->second;
+        if (!path.empty()) {
+            o = o->Find(path);
+            if (!o) Fail("reference '" + reference + "': '#" + body + "' has no child '" + path + "'");
+        }
+        if (typeName.empty()) return o;
+        const TypeInfo* t = Registry::Get().Find(typeName);
+        if (!t) Fail("reference '" + reference + "': unknown type '" + typeName + "'");
+        for (auto& c : o->components())
+            if (t->Matches(*c)) return c.get();
+        Fail("reference '" + reference + "': the object has no " + typeName);
+    }
+
+    // Reads {"objects": [...]} (a scene) or one object (a template); returns the roots.
+    std::vector<GameObject*> LoadRoots(const Json& doc) {
+        std::vector<GameObject*> roots;
+        if (asTemplate_) {
+            if (!doc.is_object()) Fail("a template is one object");
+            roots.push_back(&LoadObject(doc, nullptr, "root"));
+        } else {
+            if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+                Fail("a scene file is {\"objects\": [...]}");
+            for (auto& key : doc.items())
+                if (key.key() != "objects" && key.key() != "name" && key.key() != "comment")
+                    Fail("unknown key '" + key.key() + "' (a scene has \"name\" and \"objects\")");
+            std::size_t i = 0;
+            for (auto& o : doc["objects"]) roots.push_back(&LoadObject(o, nullptr, "objects[" + std::to_string(i++) + "]"));
+        }
+        for (auto& [where, f] : deferred_) {
+            where_ = where;
+            f();
+        }
+        where_.clear();
+        return roots;
+    }
+
+private:
+    struct Scope {
+        Scope(std::vector<std::string>& w, std::string s) : w_(w) { w_.push_back(std::move(s)); }
+        ~Scope() { w_.pop_back(); }
+        std::vector<std::string>& w_;
+    };
+
+    GameObject& LoadObject(const Json& j, Transform* parent, const std::string& fallback) {
+        if (!j.is_object()) {
+            Scope s(where_, "object " + fallback);
+            Fail("an object is a JSON object, got " + j.dump());
+        }
+        std::string id = j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>() : "";
+        Scope scope(where_, "object '" + (id.empty() ? fallback : id) + "'");
+        static const std::set<std::string> keys = {"id", "name", "template", "active", "layer", "position",
+                                                   "rotation", "scale", "components", "children", "set", "comment"};
+        for (auto& k : j.items())
+            if (!keys.count(k.key())) Fail("unknown key '" + k.key() + "'");
+
+        GameObject* o;
+        if (j.contains("template")) {
+            if (!j["template"].is_string()) Fail("\"template\" is a template's name");
+            const GameObject& t = files_.Template(scene_, j["template"].get<std::string>());
+            o = asTemplate_ ? &CopyIntoTemplate(t, parent) : &scene_.Instantiate(t, parent);
+            // Objects of the copy get ids under this instance's id, stable across starts.
+            PrefixIds(*o, t, id);
+        } else {
+            std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
+                                                                           : (id.empty() ? "Object" : id);
+            o = asTemplate_ && !parent ? &scene_.CreateTemplate(name) : &scene_.Create(name, parent);
+            o->fileId = id;
+        }
+        if (!id.empty()) {
+            if (ids_.count(id)) Fail("the id '" + id + "' is used twice in this file");
+            ids_[id] = o;
+        }
+        if (j.contains("name")) {
+            if (!j["name"].is_string()) Fail("\"name\" is a text");
+            o->name = j["name"].get<std::string>();
+        }
+        if (j.contains("active")) {
+            if (!j["active"].is_boolean()) Fail("\"active\" is true or false");
+            o->SetActive(j["active"].get<bool>());
+        }
+        if (j.contains("layer")) {
+            if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+                Fail("\"layer\" is a number from 0 to 31");
+            o->layer = j["layer"].get<int>();
+        }
+        Transform& t = o->transform();
+        if (j.contains("position")) t.set_localPosition(Vec3(j["position"], "position"));
+        if (j.contains("rotation")) t.set_localEulerAngles(Vec3(j["rotation"], "rotation"));
+        if (j.contains("scale")) t.set_localScale(Vec3(j["scale"], "scale"));
+        if (j.contains("components")) {
+            if (!j["components"].is_array()) Fail("\"components\" is a list");
+            for (auto& c : j["components"]) LoadComponent(*o, c);
+        }
+        if (j.contains("set")) ApplyOverrides(*o, j["set"]);
+        if (j.contains("children")) {
+            if (!j["children"].is_array()) Fail("\"children\" is a list");
+            std::size_t i = 0;
+            for (auto& c : j["children"]) LoadObject(c, &t, "children[" + std::to_string(i++) + "]");
+        }
+        return *o;
+    }
+
+    Vector3 Vec3(const Json& v, const char* what) {
+        Scope s(where_, std::string("field '") + what + "'");
+        Vector3 out;
+        detail::Vector3Codec().Load(&out, v, *this);
+        return out;
+    }
+
+    void LoadComponent(GameObject& o, const Json& j) {
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+            Fail("a component is {\"type\": \"Name\", fields...}, got " + j.dump());
+        std::string typeName = j["type"].get<std::string>();
+        Scope scope(where_, "component '" + typeName + "'");
+        const TypeInfo* t = Registry::Get().Find(typeName);
+        if (!t) Fail("unknown type '" + typeName + "'");
+        if (!t->factory) Fail("'" + typeName + "' cannot be authored (it is abstract)");
+        if (typeName == "Transform") Fail("the transform is given by position, rotation and scale");
+        Component& c = o.Attach(t->Create());
+        SetFields(c, *t, j);
+    }
+
+    void SetFields(Component& c, const TypeInfo& t, const Json& j) {
+        for (auto& [key, value] : j.items()) {
+            if (key == "type" || key == "comment") continue;
+            Scope scope(where_, "field '" + key + "'");
+            const FieldInfo* f = t.FindField(key);
+            if (!f) Fail("no field '" + key + "' on " + t.name);
+            if (f->property) {
+                if (!f->property->set) Fail("'" + key + "' cannot be set");
+                try {
+                    f->property->set(&c, value);
+                } catch (const ContentError& e) {
+                    Fail(e.what());
+                }
+            } else {
+                f->codec->Load(f->access(&c), value, *this);
+            }
+        }
+    }
+
+    // "set": {"Child/Path:Type": {"field": value}} changes fields of a template's copy.
+    void ApplyOverrides(GameObject& o, const Json& j) {
+        if (!j.is_object()) Fail("\"set\" is {\"Child/Path:Type\": {fields}}");
+        for (auto& [key, fields] : j.items()) {
+            Scope scope(where_, "set '" + key + "'");
+            std::string path = key, typeName = key;
+            auto colon = key.find(':');
+            if (colon == std::string::npos) {
+                path.clear();
+            } else {
+                path = key.substr(0, colon);
+                typeName = key.substr(colon + 1);
+            }
+            GameObject* target = path.empty() ? &o : o.Find(path);
+            if (!target) Fail("the object has no child '" + path + "'");
+            if (typeName == "GameObject") {
+                for (auto& [k, v] : fields.items()) {
+                    Cursor cur = detail::GameObjectChild(target, k);
+                    if (!cur) Fail("no part '" + k + "' on an object");
+                    cur.codec->Load(cur.ptr, v, *this);
+                }
+                continue;
+            }
+            const TypeInfo* t = Registry::Get().Find(typeName);
+            if (!t) Fail("unknown type '" + typeName + "'");
+            Component* c = nullptr;
+            for (auto& comp : target->components())
+                if (t->Matches(*comp)) {
+                    c = comp.get();
+                    break;
+                }
+            if (!c) Fail("the object has no " + typeName);
+            if (!fields.is_object()) Fail("expected {fields}");
+            SetFields(*c, *t, fields);
+        }
+    }
+
+    GameObject& CopyIntoTemplate(const GameObject& t, Transform* parent) {
+        // A template inside a template: copied as template objects, never woken.
+        GameObject& copy = parent ? scene_.Create(t.name, parent) : scene_.CreateTemplate(t.name);
+        std::unordered_map<const Object*, Object*> map;
+        CopyTemplateTree(t, copy, map);
+        RemapFn remap = [&map](Object* x) -> Object* {
+            auto it = map.find(x);
+            return it == map.end() ? x : it->second;
+        };
+        for (auto& [from, to] : map)
+            if (auto* c = dynamic_cast<Component*>(to))
+                if (const TypeInfo* type = Registry::Get().TypeOf(*c))
+                for (const FieldInfo* f : type->AllFields())
+                    if (f->access) f->codec->Remap(f->access(c), remap);
+        return copy;
+    }
+
+    void CopyTemplateTree(const GameObject& from, GameObject& to, std::unordered_map<const Object*, Object*>& map) {
+        map[&from] = &to;
+        map[&from.transform()] = &to.transform();
+        to.layer = from.layer;
+        to.fileId = from.fileId;
+        to.SetActive(from.activeSelf());
+        to.transform().set_localPosition(from.transform().localPosition());
+        to.transform().set_localRotation(from.transform().localRotation());
+        to.transform().set_localScale(from.transform().localScale());
+        for (std::size_t i = 1; i < from.components().size(); ++i) {
+            const Component& c = *from.components()[i];
+            const TypeInfo* type = Registry::Get().TypeOf(c);
+            if (!type || !type->clone) continue;
+            map[&c] = &to.Attach(type->clone(c));
+        }
+        for (Transform* child : from.transform().children())
+            CopyTemplateTree(child->gameObject(), scene_.Create(child->gameObject().name, &to.transform()), map);
+    }
+
+    static void PrefixIds(GameObject& copy, const GameObject& original, const std::string& id) {
+        copy.fileId = id;
+        std::function<void(GameObject&, const GameObject&)> walk = [&](GameObject& to, const GameObject& from) {
+            const auto& a = to.transform().children();
+            const auto& b = from.transform().children();
+            for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+                GameObject& c = a[i]->gameObject();
+                const GameObject& f = b[i]->gameObject();
+                c.fileId = f.fileId.empty() || id.empty() ? f.fileId : id + "/" + f.fileId;
+                walk(c, f);
+            }
+        };
+        walk(copy, original);
+    }
+
+    const SceneFiles& files_;
+    Scene& scene_;
+    std::string label_;
+    bool asTemplate_;
+    std::map<std::string, GameObject*> ids_;
+    std::vector<std::string> where_;
+    std::vector<std::pair<std::vector<std::string>, std::function<void()>>> deferred_;
+};
+
+}  // namespace
+
+SceneFiles::SceneFiles(std::filesystem::path contentDir) : dir_(std::move(contentDir)) {
+    auto build = dir_ / "scenes" / "build.json";
+    std::string label = "scenes/build.json";
+    Json doc = ReadJson(build, label);
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
+        throw ContentError(label + ": expected {\"scenes\": [names by build index]}");
+    for (auto& s : doc["scenes"]) {
+        if (!s.is_string()) throw ContentError(label + ": a scene is named by its file's name");
+        scenes_.push_back(s.get<std::string>());
+    }
+}
+
+const std::string& SceneFiles::sceneName(int buildIndex) const {
+    static const std::string none;
+    if (buildIndex < 0 || buildIndex >= sceneCount()) return none;
+    return scenes_[static_cast<std::size_t>(buildIndex)];
+}
+
+int SceneFiles::IndexOf(const std::string& name) const {
+    for (std::size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+void SceneFiles::Load(Scene& scene, int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= sceneCount())
+        throw ContentError("scenes/build.json: no scene with build index " + std::to_string(buildIndex));
+    scene.set_name(sceneName(buildIndex));
+    LoadFile(scene, dir_ / "scenes" / (sceneName(buildIndex) + ".json"));
+}
+
+void SceneFiles::LoadFile(Scene& scene, const std::filesystem::path& file) const {
+    std::string label = std::filesystem::relative(file, dir_).generic_string();
+    if (label.empty() || label.rfind("..", 0) == 0) label = file.generic_string();
+    Json doc = ReadJson(file, label);
+    scene.BeginBatch();
+    try {
+        FileLoader loader(*this, scene, label, false);
+        loader.LoadRoots(doc);
+    } catch (...) {
+        scene.EndBatch();
+        throw;
+    }
+    scene.EndBatch();
+}
+
+GameObject& SceneFiles::Template(Scene& scene, const std::string& name) const {
+    auto& cache = scene.System<TemplateCache>();
+    if (auto it = cache.loaded.find(name); it != cache.loaded.end()) return *it->second;
+    std::string label = "templates/" + name + ".json";
+    bool safeName = !name.empty() && name.find("..") == std::string::npos && name.find('\\') == std::string::npos &&
+                    name[0] != '/';
+    if (!safeName) throw ContentError(label + ": not a template name");
+    if (cache.loading.count(name)) throw ContentError(label + ": the template contains itself");
+    cache.loading.insert(name);
+    try {
+        Json doc = ReadJson(dir_ / "templates" / (name + ".json"), label);
+        FileLoader loader(*this, scene, label, true);
+        GameObject* root = loader.LoadRoots(doc).front();
+        cache.loading.erase(name);
+        cache.loaded[name] = root;
+        return *root;
+    } catch (...) {
+        cache.loading.erase(name);
+        throw;
+    }
+}
+
+void SceneFiles::Install(Engine& engine) const {
+    engine.SetSceneLoader([this](Scene& s, int index) { Load(s, index); }, sceneCount(),
+                          [this](const std::string& n) { return IndexOf(n); });
+}
+
+std::filesystem::path SceneFiles::DefaultContentDir() {
+    if (const char* env = std::getenv("CAFE_CONTENT"); env && *env) return env;
+#ifdef CAFE_SOURCE_DIR
+    std::filesystem::path src = std::filesystem::path(CAFE_SOURCE_DIR) / "content";
+    if (std::filesystem::exists(src / "scenes" / "build.json")) return src;
+#endif
+    return "content";
+}
+
+}  // namespace engine
