@@ -399,6 +399,23 @@ public:
         return *this;
     }
 
+    template <class R, class... A> TypeBuilder& Method(std::string name, R (C::*fn)(A...) const) {
+        static_assert(sizeof...(A) <= 1, "methods called by name take at most one argument");
+        MethodInfo m;
+        m.name = std::move(name);
+        if constexpr (sizeof...(A) == 0) {
+            m.call = [fn](Component& self, const Json&, Object*) { (static_cast<C&>(self).*fn)(); };
+        } else {
+            using Arg = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
+            m.arg = KindOf<Arg>();
+            m.call = [fn](Component& self, const Json& arg, Object* obj) {
+                (static_cast<C&>(self).*fn)(Convert<Arg>(arg, obj));
+            };
+        }
+        info_.methods.push_back(std::move(m));
+        return *this;
+    }
+
     static C* Owner(void* owner) {
         if constexpr (std::is_base_of_v<Component, C>) return static_cast<C*>(static_cast<Component*>(owner));
         else return static_cast<C*>(owner);
