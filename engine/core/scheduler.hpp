@@ -28,7 +28,8 @@ class Scheduler {
 public:
     enum class Pass { AfterFixedStep, AfterUpdate, EndOfFrame };
 
-    explicit Scheduler(Scene& scene) : scene_(scene) {}
+    explicit Scheduler(Scene& scene) : scene_(&scene) {}
+    Scene& scene() const { return *scene_; }
     ~Scheduler();
 
     RoutineId Start(Behaviour& owner, Routine routine);
@@ -55,7 +56,7 @@ private:
     void Finish(RoutineState& s);
     void Compact();
 
-    Scene& scene_;
+    Scene* scene_;
     std::vector<std::shared_ptr<RoutineState>> routines_;
     RoutineId nextId_ = 0;
     int passDepth_ = 0;

@@ -1,0 +1,118 @@
+// Navigation cost: one frame of N agents walking to random destinations over a large floor
+// with obstacles; building the mesh; switching an obstacle on and off.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/nav/navagent.hpp"
+#include "engine/nav/navfloor.hpp"
+#include "engine/nav/navobstacle.hpp"
+#include "engine/nav/navsystem.hpp"
+#include "engine/nav/navworld.hpp"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kHalf = 50;  // a 100 x 100 m floor
+
+// Picks a new random destination whenever its agent has arrived.
+struct Wanderer : Behaviour {
+    Ref<NavAgent> agent;
+    void Update() override {
+        if (agent->pathPending() || agent->velocity() != Vector3(0, 0, 0)) return;
+        Random& r = Random::Get();
+        agent->SetDestination({r.Float(-kHalf, kHalf), 0, r.Float(-kHalf, kHalf)});
+    }
+};
+
+void AddObstacles(Scene& scene, Random& r, int count) {
+    for (int i = 0; i < count; ++i) {
+        GameObject& o = scene.Create("Obstacle");
+        o.transform().set_position(
+            {r.Float(-kHalf + 5, kHalf - 5), 0.5f, r.Float(-kHalf + 5, kHalf - 5)});
+        o.transform().set_eulerAngles({0, r.Float(0, 90), 0});
+        NavObstacle& ob = o.AddComponent<NavObstacle>();
+        if (i % 4 == 3) {
+            ob.shape = NavShapeKind::Cylinder;
+            ob.radius = r.Float(0.5f, 1.5f);
+            ob.height = 1;
+        } else {
+            ob.size = {r.Float(1, 6), 1, r.Float(0.5f, 3)};
+        }
+    }
+}
+
+std::unique_ptr<Engine> MakeCafe(int agents) {
+    auto engine = std::make_unique<Engine>();
+    engine->SetFixedFrameTime(1.0f / 60.0f);
+    engine->random().Seed(7);
+    Scene& scene = engine->scene();
+    GameObject& floor = scene.Create("Floor");
+    NavFloor& f = floor.AddComponent<NavFloor>();
+    f.center = {0, -0.05f, 0};
+    f.size = {2 * kHalf, 0.1f, 2 * kHalf};
+    Random& r = engine->random();
+    AddObstacles(scene, r, 40);
+    for (int i = 0; i < agents; ++i) {
+        GameObject& o = scene.Create("Agent");
+        o.transform().set_position(
+            {r.Float(-kHalf + 1, kHalf - 1), 0, r.Float(-kHalf + 1, kHalf - 1)});
+        NavAgent& a = o.AddComponent<NavAgent>();
+        a.speed = r.Float(2, 5.5f);
+        o.AddComponent<Wanderer>().agent = &a;
+    }
+    // Until every agent walks (a crowd that asks at once is planned over some frames).
+    engine->RunSeconds(5);
+    return engine;
+}
+
+void BM_NavAgentsFrame(benchmark::State& state) {
+    const int agents = static_cast<int>(state.range(0));
+    std::unique_ptr<Engine> engine = MakeCafe(agents);
+    for (auto _ : state) engine->Frame();
+    int walking = 0;
+    for (NavAgent* a : engine->scene().FindObjectsOfType<NavAgent>())
+        walking += a->velocity() != Vector3(0, 0, 0) ? 1 : 0;
+    state.counters["walking"] = walking;
+    // Seconds of frame per agent.
+    state.counters["per_agent"] = benchmark::Counter(
+        static_cast<double>(agents),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NavAgentsFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_NavBuild(benchmark::State& state) {
+    const float half = static_cast<float>(state.range(0)) / 2;
+    Random r(3);
+    NavBuildInput input;
+    input.floors.push_back(NavShape::Box({0, -0.05f, 0}, {2 * half, 0.1f, 2 * half}));
+    for (int i = 0; i < 40; ++i)
+        input.obstacles.push_back(NavShape::Box({r.Float(-half, half), 0.5f, r.Float(-half, half)},
+                                                {r.Float(1, 4), 1, r.Float(0.5f, 2)},
+                                                r.Float(0, 90)));
+    NavWorld world;
+    for (auto _ : state) benchmark::DoNotOptimize(world.Build(input));
+    state.counters["tiles"] = world.tileCount();
+    state.counters["polys"] = world.polyCount();
+}
+BENCHMARK(BM_NavBuild)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_NavObstacleSwitch(benchmark::State& state) {
+    NavWorld world;
+    world.Build({{NavShape::Box({0, -0.05f, 0}, {40, 0.1f, 40})}, {}});
+    const NavShape building = NavShape::Box({3, 1, 2}, {4, 2, 3});
+    for (auto _ : state) {
+        NavWorld::ObstacleId id = world.AddObstacle(building);
+        world.Update();
+        world.RemoveObstacle(id);
+        world.Update();
+    }
+}
+BENCHMARK(BM_NavObstacleSwitch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,276 @@
+#include "engine/nav/navmover.hpp"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourPathCorridor.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/type_ptr.hpp>
+#include <limits>
+
+namespace engine {
+
+namespace {
+
+constexpr int kCorridorPolys = 256;
+constexpr int kSteerCorners = 6;
+// How far off the mesh a character may stand and still be put on it.
+constexpr Vector3 kPlaceExtents{2.0f, 3.0f, 2.0f};
+// Closer than this to where it should stop, an agent has arrived.
+constexpr float kArriveDistance = 1e-4f;
+
+Vector3 V(const float* p) { return {p[0], p[1], p[2]}; }
+
+}  // namespace
+
+NavMover::NavMover() : corridor_(std::make_unique<dtPathCorridor>()) {
+    corridor_->init(kCorridorPolys);
+}
+NavMover::~NavMover() = default;
+
+NavPolyRef NavMover::footing() const { return corridor_->getFirstPoly(); }
+
+bool NavMover::Place(NavWorld& world, Vector3 position) {
+    const bool unfinished = hasPath_ || wantsPlan_;
+    Vector3 p;
+    NavPolyRef ref = 0;
+    if (!world.built() || !world.FindNearest(position, kPlaceExtents, p, &ref)) {
+        Unplace();
+        wantsPlan_ = unfinished;
+        return false;
+    }
+    const float at[3] = {p.x, p.y, p.z};
+    corridor_->reset(ref, at);
+    position_ = p;
+    placed_ = true;
+    hasPath_ = false;
+    truncated_ = false;
+    velocity_ = Vector3(0);
+    currentSpeed_ = 0;
+    leftAtArrival_ = 0;
+    remainingValid_ = false;
+    wantsPlan_ = unfinished;
+    return true;
+}
+
+void NavMover::Unplace() {
+    placed_ = false;
+    hasPath_ = false;
+    velocity_ = Vector3(0);
+    currentSpeed_ = 0;
+    corridor_->reset(0, glm::value_ptr(position_));
+}
+
+void NavMover::SetDestination(Vector3 target) {
+    destination_ = target;
+    wantsPlan_ = true;
+    leftAtArrival_ = 0;
+    ++destinationVersion_;
+}
+
+void NavMover::ResetPath() {
+    wantsPlan_ = false;
+    hasPath_ = false;
+    truncated_ = false;
+    velocity_ = Vector3(0);
+    currentSpeed_ = 0;
+    leftAtArrival_ = 0;
+    ++destinationVersion_;
+    if (placed_) corridor_->reset(footing(), glm::value_ptr(position_));
+}
+
+void NavMover::SetStopped(bool value) {
+    stopped_ = value;
+    if (value) {
+        velocity_ = Vector3(0);
+        currentSpeed_ = 0;
+    }
+}
+
+void NavMover::ApplyPath(NavWorld&, const NavPolyRef* polys, int count, Vector3 end,
+                         bool truncated) {
+    // The search began where the mover stood then; it may have walked on along its old path
+    // since, so the new one is taken up from the polygon it stands on now.
+    const NavPolyRef at = footing();
+    int start = -1;
+    for (int i = 0; i < count; ++i)
+        if (polys[i] == at) {
+            start = i;
+            break;
+        }
+    if (start < 0) return;  // walked off it: still pending, planned again from here
+    const float e[3] = {end.x, end.y, end.z};
+    corridor_->setCorridor(e, polys + start, count - start);
+    hasPath_ = true;
+    wantsPlan_ = false;
+    truncated_ = truncated;
+    leftAtArrival_ = 0;
+    remainingValid_ = false;
+}
+
+void NavMover::FailPath() {
+    wantsPlan_ = false;
+    hasPath_ = false;
+    velocity_ = Vector3(0);
+    currentSpeed_ = 0;
+}
+
+void NavMover::Arrive(float left) {
+    velocity_ = Vector3(0);
+    currentSpeed_ = 0;
+    hasPath_ = false;
+    leftAtArrival_ = left;
+    corridor_->reset(footing(), glm::value_ptr(position_));
+    // A corridor too short for the whole way ends before the target: go on from its end.
+    if (truncated_) wantsPlan_ = true;
+    truncated_ = false;
+}
+
+void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
+    if (dt <= 0) return;  // a frozen clock leaves everything as it was
+    remainingValid_ = false;
+    const float maxSpeed = std::max(0.0f, motion.speed);
+    // An agent cruising at full speed takes a new speed at once; one speeding up or braking
+    // goes on doing so toward it.
+    if (lastSpeed_ >= 0 && maxSpeed != lastSpeed_ && currentSpeed_ > 0 &&
+        currentSpeed_ >= lastSpeed_ - 1e-4f)
+        currentSpeed_ = maxSpeed;
+    lastSpeed_ = maxSpeed;
+    currentSpeed_ = std::min(currentSpeed_, maxSpeed);
+    if (!placed_ || stopped_ || !hasPath_ || !world.built()) {
+        velocity_ = Vector3(0);
+        currentSpeed_ = 0;
+        return;
+    }
+    dtNavMeshQuery* q = world.query();
+    const dtQueryFilter* f = world.filter();
+
+    float verts[kSteerCorners * 3];
+    unsigned char flags[kSteerCorners];
+    dtPolyRef refs[kSteerCorners];
+    int n = corridor_->findCorners(verts, flags, refs, kSteerCorners, q, f);
+    // Shortcuts the corridor where the way ahead turned out to be open; a few times a second
+    // is plenty for walking speeds.
+    if (n >= 2 && (++optimizeTick_ & 3) == 0) {
+        corridor_->optimizePathVisibility(&verts[3], 12.0f, q, f);
+        n = corridor_->findCorners(verts, flags, refs, kSteerCorners, q, f);
+    }
+    if (n == 0) {
+        // Detour drops a last corner closer than a centimetre; the agent still goes the whole way.
+        dtVcopy(verts, corridor_->getTarget());
+        flags[0] = DT_STRAIGHTPATH_END;
+        n = 1;
+    }
+    const bool seesEnd = (flags[n - 1] & DT_STRAIGHTPATH_END) != 0;
+    float along = 0;
+    Vector3 prev = position_;
+    for (int i = 0; i < n; ++i) {
+        along += Magnitude(V(&verts[i * 3]) - prev);
+        prev = V(&verts[i * 3]);
+    }
+    const float toStop = seesEnd ? along - std::max(0.0f, motion.stoppingDistance)
+                                 : std::numeric_limits<float>::infinity();
+    if (toStop <= kArriveDistance) {
+        Arrive(along);
+        return;
+    }
+
+    const float accel = std::max(0.0f, motion.acceleration);
+    float desired = maxSpeed;
+    // Braking as hard as the agent speeds up, so that it comes to rest where it should stop.
+    if (motion.autoBraking && seesEnd)
+        desired = std::min(desired, std::sqrt(2.0f * accel * toStop));
+    if (currentSpeed_ < desired)
+        currentSpeed_ = std::min(desired, currentSpeed_ + accel * dt);
+    else
+        currentSpeed_ = desired;
+
+    float left = currentSpeed_ * dt;
+    bool arriving = false;
+    if (left >= toStop) {
+        left = toStop;
+        arriving = true;
+    }
+    if (left <= 0) {
+        velocity_ = Vector3(0);
+        return;
+    }
+    // Along the corners, so that a long step turns around a corner instead of cutting it.
+    Vector3 p = position_, heading(0);
+    for (int i = 0; i < n && left > 0; ++i) {
+        const Vector3 c = V(&verts[i * 3]);
+        const Vector3 seg = c - p;
+        const float d = Magnitude(seg);
+        if (d < 1e-6f) continue;
+        if (heading == Vector3(0)) heading = seg / d;
+        if (left < d) {
+            p += seg * (left / d);
+            left = 0;
+            break;
+        }
+        p = c;
+        left -= d;
+        if (left > 0) corridor_->movePosition(glm::value_ptr(p), q, f);
+    }
+    corridor_->movePosition(glm::value_ptr(p), q, f);
+    position_ = V(corridor_->getPos());
+    if (arriving) {
+        Arrive(std::max(0.0f, motion.stoppingDistance));
+        return;
+    }
+    velocity_ = heading * currentSpeed_;
+}
+
+float NavMover::RemainingDistance(NavWorld& world) const {
+    if (!hasPath_ || !placed_ || !world.built()) return leftAtArrival_;
+    if (remainingValid_) return remainingCache_;
+    static thread_local float straight[kCorridorPolys * 3];
+    int n = 0;
+    world.query()->findStraightPath(corridor_->getPos(), corridor_->getTarget(),
+                                    corridor_->getPath(), corridor_->getPathCount(), straight,
+                                    nullptr, nullptr, &n, kCorridorPolys);
+    float total = 0;
+    Vector3 prev = position_;
+    for (int i = 0; i < n; ++i) {
+        total += Magnitude(V(&straight[i * 3]) - prev);
+        prev = V(&straight[i * 3]);
+    }
+    remainingCache_ = total;
+    remainingValid_ = true;
+    return total;
+}
+
+void NavMover::OnMeshChanged(NavWorld& world) {
+    if (!placed_) return;
+    remainingValid_ = false;
+    dtNavMeshQuery* q = world.query();
+    const dtQueryFilter* f = world.filter();
+    if (!world.mesh() || !world.mesh()->isValidPolyRef(footing())) {
+        // Its polygon was rebuilt (or carved away under it): stand on what is there now.
+        Vector3 p;
+        NavPolyRef ref = 0;
+        if (!world.FindNearest(position_, kPlaceExtents, p, &ref) &&
+            !world.FindNearestAnywhere(position_, p, &ref)) {
+            const bool unfinished = hasPath_ || wantsPlan_;
+            Unplace();
+            wantsPlan_ = unfinished;
+            return;
+        }
+        corridor_->reset(ref, glm::value_ptr(p));
+        position_ = p;
+        if (hasPath_) {
+            hasPath_ = false;
+            wantsPlan_ = true;
+        }
+        return;
+    }
+    if (hasPath_ && !corridor_->isValid(corridor_->getPathCount(), q, f)) {
+        corridor_->reset(footing(), glm::value_ptr(position_));
+        hasPath_ = false;
+        wantsPlan_ = true;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "engine/nav/navsystem.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/nav/navagent.hpp"
+#include "engine/nav/navfloor.hpp"
+#include "engine/nav/navmover.hpp"
+#include "engine/nav/navobstacle.hpp"
+
+namespace engine {
+
+NavSystem::NavSystem(Scene& scene) : scene_(scene) {}
+
+NavSystem::~NavSystem() {
+    for (NavAgent* a : agents_) a->system_ = nullptr;
+    for (NavObstacle* o : obstacles_) o->system_ = nullptr;
+}
+
+bool NavSystem::Build() {
+    stale_ = false;
+    NavBuildInput input;
+    for (NavFloor* f : scene_.FindObjectsOfType<NavFloor>())
+        input.floors.push_back(f->WorldShape());
+    for (NavStatic* s : scene_.FindObjectsOfType<NavStatic>())
+        input.obstacles.push_back(s->WorldShape());
+    const bool ok = world_.Build(input, settings);
+    if (!ok) Log::Line("navigation: no mesh for scene '" + scene_.name() + "': " + world_.error());
+    for (NavObstacle* o : obstacles_) {
+        o->carved_ = 0;
+        Carve(*o);
+    }
+    world_.Update();
+    for (NavAgent* a : agents_) a->placePending_ = true;
+    return ok;
+}
+
+void NavSystem::EnsureBuilt() {
+    if (stale_) Build();
+}
+
+void NavSystem::Carve(NavObstacle& o) {
+    o.carvedShape_ = o.WorldShape();
+    o.carvedGeneration_ = world_.generation();
+    o.carvedFor_ = o.carve;
+    if (o.carve && world_.built()) o.carved_ = world_.AddObstacle(o.carvedShape_);
+}
+
+void NavSystem::Uncarve(NavObstacle& o) {
+    if (o.carved_ && o.carvedGeneration_ == world_.generation()) world_.RemoveObstacle(o.carved_);
+    o.carved_ = 0;
+}
+
+void NavSystem::SyncObstacles() {
+    // Obstacles that moved, turned, grew or were told not to carve any more are carved anew.
+    if (!world_.built()) return;
+    for (NavObstacle* o : obstacles_) {
+        if (o->carvedFor_ == o->carve && o->carvedGeneration_ == world_.generation() &&
+            o->WorldShape() == o->carvedShape_)
+            continue;
+        Uncarve(*o);
+        Carve(*o);
+    }
+}
+
+void NavSystem::FrameStep(float delta) {
+    EnsureBuilt();
+    SyncObstacles();
+    if (world_.Update())
+        for (NavAgent* a : agents_) a->mover_->OnMeshChanged(world_);
+    for (NavAgent* a : agents_) a->Settle(*this);
+    planner_.Process(world_, pathBudget);
+    for (NavAgent* a : agents_) a->Walk(world_, delta);
+}
+
+bool NavSystem::CalculatePath(Vector3 from, Vector3 to, NavPath& path) {
+    EnsureBuilt();
+    SyncObstacles();
+    if (world_.Update())
+        for (NavAgent* a : agents_) a->mover_->OnMeshChanged(world_);
+    return world_.CalculatePath(from, to, path);
+}
+
+bool NavSystem::SamplePosition(Vector3 p, float maxDistance, Vector3& hit) {
+    EnsureBuilt();
+    return world_.SamplePosition(p, maxDistance, hit);
+}
+
+void NavSystem::Add(NavAgent& a) {
+    if (a.system_ == this) return;
+    a.system_ = this;
+    a.slot_ = agents_.size();
+    a.placePending_ = true;
+    agents_.push_back(&a);
+}
+
+void NavSystem::Remove(NavAgent& a) {
+    if (a.system_ != this) return;
+    planner_.Cancel(*a.mover_);
+    if (a.slot_ < agents_.size() && agents_[a.slot_] == &a) {
+        agents_[a.slot_] = agents_.back();
+        agents_[a.slot_]->slot_ = a.slot_;
+        agents_.pop_back();
+    }
+    a.system_ = nullptr;
+}
+
+void NavSystem::Add(NavObstacle& o) {
+    if (o.system_ == this) return;
+    o.system_ = this;
+    o.slot_ = obstacles_.size();
+    obstacles_.push_back(&o);
+    o.carved_ = 0;
+    // Before the first build the build itself carves it.
+    if (!stale_) Carve(o);
+}
+
+void NavSystem::Remove(NavObstacle& o) {
+    if (o.system_ != this) return;
+    Uncarve(o);
+    if (o.slot_ < obstacles_.size() && obstacles_[o.slot_] == &o) {
+        obstacles_[o.slot_] = obstacles_.back();
+        obstacles_[o.slot_]->slot_ = o.slot_;
+        obstacles_.pop_back();
+    }
+    o.system_ = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// NavSystem: the navigation of one scene (scene.System<NavSystem>()). It builds the mesh from
+// the scene's NavFloor, NavStatic and enabled NavObstacle components the first time anything
+// needs it (normally the first navigation step after the scene has loaded), carves obstacles
+// in and out as they are switched, and in its frame step plans the agents' paths within a
+// budget and moves every agent once: the cost grows with the number of agents.
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/system.hpp"
+#include "engine/nav/navplanner.hpp"
+#include "engine/nav/navtypes.hpp"
+#include "engine/nav/navworld.hpp"
+
+namespace engine {
+
+class Scene;
+class NavAgent;
+class NavObstacle;
+
+class NavSystem final : public SceneSystem {
+  public:
+    explicit NavSystem(Scene& scene);
+    ~NavSystem() override;
+
+    // Agents move before the tweens and animators read where they are.
+    int order() const override { return -10; }
+    void FrameStep(float delta) override;
+
+    // Used by the next build.
+    NavBuildSettings settings;
+    // Path search steps per frame, shared by all agents (one path in a cafe takes 10 to 200).
+    int pathBudget = 2048;
+
+    // Builds the mesh now from the scene as it is. False (with a console line) when the scene
+    // has no usable floor; agents then stand still until a later build succeeds.
+    bool Build();
+    // Builds unless built and nothing it was built from was switched since.
+    void EnsureBuilt();
+    // A floor or static obstacle was switched: rebuild before the next use.
+    void MarkStale() { stale_ = true; }
+    bool built() const { return world_.built(); }
+    NavWorld& world() { return world_; }
+    NavPlanner& planner() { return planner_; }
+    int agentCount() const { return static_cast<int>(agents_.size()); }
+
+    bool CalculatePath(Vector3 from, Vector3 to, NavPath& path);
+    bool SamplePosition(Vector3 p, float maxDistance, Vector3& hit);
+
+    // Agents and obstacles join while enabled.
+    void Add(NavAgent& agent);
+    void Remove(NavAgent& agent);
+    void Add(NavObstacle& obstacle);
+    void Remove(NavObstacle& obstacle);
+
+  private:
+    void Carve(NavObstacle& obstacle);
+    void Uncarve(NavObstacle& obstacle);
+    void SyncObstacles();
+
+    Scene& scene_;
+    NavWorld world_;
+    NavPlanner planner_;
+    std::vector<NavAgent*> agents_;
+    std::vector<NavObstacle*> obstacles_;
+    bool stale_ = true;
+};
+
+}  // namespace engine

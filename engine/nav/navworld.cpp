@@ -1,0 +1,387 @@
+#include "engine/nav/navworld.hpp"
+
+#include <recastnavigation/DetourCommon.h>
+#include <recastnavigation/DetourNavMesh.h>
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
+#include <recastnavigation/DetourTileCache.h>
+#include <recastnavigation/DetourTileCacheBuilder.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/nav/navtiles.hpp"
+
+static_assert(std::is_same_v<engine::NavPolyRef, dtPolyRef>, "Detour must use 32-bit polygon refs");
+
+namespace engine {
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+// A cafe is flat; a second level (a gallery, a ramp) here and there needs a few layers.
+constexpr int kLayersPerTile = 4;
+constexpr int kQueryNodes = 4096;
+constexpr int kMaxPathPolys = 256;
+
+// The layers stay small (a tile is a few kilobytes): keeping them as they are is cheaper than
+// squeezing them.
+struct PlainCompressor final : dtTileCacheCompressor {
+    int maxCompressedSize(const int bufferSize) override { return bufferSize; }
+    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                      const int maxCompressedSize, int* compressedSize) override {
+        if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+        std::memcpy(compressed, buffer, static_cast<std::size_t>(bufferSize));
+        *compressedSize = bufferSize;
+        return DT_SUCCESS;
+    }
+    dtStatus decompress(const unsigned char* compressed, const int compressedSize,
+                        unsigned char* buffer, const int maxBufferSize, int* bufferSize) override {
+        if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+        std::memcpy(buffer, compressed, static_cast<std::size_t>(compressedSize));
+        *bufferSize = compressedSize;
+        return DT_SUCCESS;
+    }
+};
+
+// Every walkable polygon gets the one flag the agents' filter asks for.
+struct WalkableFlags final : dtTileCacheMeshProcess {
+    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
+                 unsigned short* polyFlags) override {
+        for (int i = 0; i < params->polyCount; ++i)
+            polyFlags[i] = polyAreas[i] == DT_TILECACHE_WALKABLE_AREA ? kWalkFlag : 0;
+    }
+};
+
+struct MeshFree {
+    void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+};
+struct CacheFree {
+    void operator()(dtTileCache* p) const { dtFreeTileCache(p); }
+};
+struct QueryFree {
+    void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+};
+
+}  // namespace
+
+struct NavWorld::Impl {
+    NavBuildSettings settings;
+    NavGrid grid;
+    std::string error;
+    PlainCompressor compressor;
+    WalkableFlags flags;
+    dtTileCacheAlloc alloc;
+    std::unique_ptr<dtNavMesh, MeshFree> mesh;
+    std::unique_ptr<dtTileCache, CacheFree> cache;
+    std::unique_ptr<dtNavMeshQuery, QueryFree> query;
+    dtQueryFilter filter;
+    std::unordered_map<ObstacleId, std::vector<dtObstacleRef>> obstacles;
+    ObstacleId nextObstacle = 1;
+    bool pending = false;
+    unsigned version = 0;
+    unsigned generation = 0;
+
+    // Runs the tile cache until every queued obstacle request has been carved.
+    void Drain() {
+        bool upToDate = false;
+        for (int guard = 0; !upToDate && guard < 1 << 20; ++guard)
+            if (dtStatusFailed(cache->update(0, mesh.get(), &upToDate))) break;
+    }
+    template <class Add>
+    bool Request(Add&& add) {
+        dtStatus st = add();
+        if (dtStatusFailed(st) && dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) {
+            Drain();
+            st = add();
+        }
+        return dtStatusSucceed(st);
+    }
+};
+
+NavWorld::NavWorld() : impl_(std::make_unique<Impl>()) { impl_->filter.setIncludeFlags(kWalkFlag); }
+NavWorld::~NavWorld() = default;
+
+void NavWorld::Clear() {
+    Impl& m = *impl_;
+    m.query.reset();
+    m.cache.reset();
+    m.mesh.reset();
+    m.obstacles.clear();
+    m.pending = false;
+    ++m.version;
+}
+
+bool NavWorld::built() const { return impl_->mesh != nullptr; }
+const std::string& NavWorld::error() const { return impl_->error; }
+const NavBuildSettings& NavWorld::settings() const { return impl_->settings; }
+unsigned NavWorld::version() const { return impl_->version; }
+unsigned NavWorld::generation() const { return impl_->generation; }
+dtNavMesh* NavWorld::mesh() { return impl_->mesh.get(); }
+dtNavMeshQuery* NavWorld::query() { return impl_->query.get(); }
+const dtQueryFilter* NavWorld::filter() const { return &impl_->filter; }
+
+bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& settings) {
+    Clear();
+    Impl& m = *impl_;
+    ++m.generation;
+    m.settings = settings;
+    m.error = m.grid.Fit(input, settings);
+    auto fail = [&](std::string why) {
+        m.error = std::move(why);
+        Clear();
+        return false;
+    };
+    if (!m.error.empty()) return fail(m.error);
+    const NavGrid& g = m.grid;
+
+    const int tiles = g.tilesX * g.tilesZ;
+    const int tileBits =
+        static_cast<int>(dtIlog2(dtNextPow2(static_cast<unsigned>(tiles * kLayersPerTile))));
+    // Detour's 32-bit references hold the tile, the polygon and at least 10 bits of salt.
+    const int polyBits = std::min(14, 22 - tileBits);
+    if (polyBits < 10)
+        return fail("the floors span too many tiles: raise the cell size or the tile size");
+
+    dtTileCacheParams tcp;
+    std::memset(&tcp, 0, sizeof(tcp));
+    dtVcopy(tcp.orig, g.origin);
+    tcp.cs = settings.cellSize;
+    tcp.ch = settings.cellHeight;
+    tcp.width = settings.tileSize;
+    tcp.height = settings.tileSize;
+    tcp.walkableHeight = settings.agentHeight;
+    tcp.walkableRadius = settings.agentRadius;
+    tcp.walkableClimb = settings.maxClimb;
+    tcp.maxSimplificationError = 1.3f;
+    tcp.maxTiles = tiles * kLayersPerTile;
+    tcp.maxObstacles = std::max(1, settings.maxObstacles);
+    m.cache.reset(dtAllocTileCache());
+    if (!m.cache || dtStatusFailed(m.cache->init(&tcp, &m.alloc, &m.compressor, &m.flags)))
+        return fail("the tile cache could not be made");
+
+    dtNavMeshParams np;
+    std::memset(&np, 0, sizeof(np));
+    dtVcopy(np.orig, g.origin);
+    np.tileWidth = g.tileWorld;
+    np.tileHeight = g.tileWorld;
+    np.maxTiles = 1 << tileBits;
+    np.maxPolys = 1 << polyBits;
+    m.mesh.reset(dtAllocNavMesh());
+    if (!m.mesh || dtStatusFailed(m.mesh->init(&np)))
+        return fail("the navigation mesh could not be made");
+
+    NavTileRasterizer rasterizer(input, settings, g);
+    std::vector<NavLayerData> layers;
+    for (int tz = 0; tz < g.tilesZ; ++tz)
+        for (int tx = 0; tx < g.tilesX; ++tx) {
+            std::string why = rasterizer.Rasterize(tx, tz, m.compressor, layers);
+            if (!why.empty()) return fail(why);
+            for (std::size_t i = 0; i < layers.size(); ++i) {
+                const dtStatus st = m.cache->addTile(layers[i].data, layers[i].size,
+                                                     DT_COMPRESSEDTILE_FREE_DATA, nullptr);
+                if (dtStatusFailed(st)) {
+                    for (std::size_t j = i; j < layers.size(); ++j) dtFree(layers[j].data);
+                    return fail("a tile has more height layers than a cafe should need");
+                }
+            }
+        }
+    for (int tz = 0; tz < g.tilesZ; ++tz)
+        for (int tx = 0; tx < g.tilesX; ++tx)
+            if (dtStatusFailed(m.cache->buildNavMeshTilesAt(tx, tz, m.mesh.get())))
+                return fail("a tile's polygons could not be built");
+
+    m.query.reset(dtAllocNavMeshQuery());
+    if (!m.query || dtStatusFailed(m.query->init(m.mesh.get(), kQueryNodes)))
+        return fail("the mesh query could not be made");
+    m.error.clear();
+    ++m.version;
+    return true;
+}
+
+NavWorld::ObstacleId NavWorld::AddObstacle(const NavShape& shape) {
+    Impl& m = *impl_;
+    if (!m.cache) return 0;
+    const NavBuildSettings& s = m.settings;
+    const float lift = s.agentHeight;  // an agent's head reaches into what hangs this low
+    std::vector<dtObstacleRef> refs;
+    auto keep = [&](auto&& add) {
+        dtObstacleRef ref = 0;
+        if (m.Request([&] { return add(&ref); })) refs.push_back(ref);
+    };
+    const float bottom = shape.bottom() - lift, top = shape.top();
+    if (!std::isfinite(bottom) || !std::isfinite(top) || !std::isfinite(shape.center.x) ||
+        !std::isfinite(shape.center.z) || top < bottom) {
+        Log::Line(
+            "navigation: an obstacle with a size or position that is not a number is skipped");
+        return 0;
+    }
+    if (shape.kind == NavShapeKind::Cylinder) {
+        const float r = std::abs(shape.radius) + s.agentRadius;
+        // Detour re-carves at most 8 tiles per obstacle; a cylinder wider than a tile would
+        // leave some uncarved.
+        if (2 * r > m.grid.tileWorld)
+            Log::Line(
+                "navigation: a cylinder obstacle wider than a tile may not be carved everywhere");
+        const float pos[3] = {shape.center.x, bottom, shape.center.z};
+        keep([&](dtObstacleRef* ref) { return m.cache->addObstacle(pos, r, top - bottom, ref); });
+    } else {
+        // Turned a quarter (or not at all), a box is carved as an axis-aligned box: exact
+        // to the cell. Otherwise as an oriented box. Either is cut into pieces small enough
+        // for Detour's limit of 8 re-carved tiles per obstacle.
+        const float quarter = std::fmod(std::abs(shape.yaw), 90.0f);
+        const bool aligned = quarter < 0.01f || quarter > 89.99f;
+        float hx = 0.5f * std::abs(shape.size.x) + s.agentRadius;
+        float hz = 0.5f * std::abs(shape.size.z) + s.agentRadius;
+        float yawRad = shape.yaw * 3.14159265358979f / 180.0f;
+        if (aligned) {
+            if (std::lround(std::abs(shape.yaw) / 90.0f) % 2 == 1) std::swap(hx, hz);
+            yawRad = 0;
+        }
+        const float maxPiece = aligned ? m.grid.tileWorld : m.grid.tileWorld / 1.42f;
+        const int nx = std::max(1, static_cast<int>(std::ceil(2 * hx / maxPiece)));
+        const int nz = std::max(1, static_cast<int>(std::ceil(2 * hz / maxPiece)));
+        const float px = hx / static_cast<float>(nx), pz = hz / static_cast<float>(nz);
+        const float c = std::cos(yawRad), sn = std::sin(yawRad);
+        for (int ix = 0; ix < nx; ++ix)
+            for (int iz = 0; iz < nz; ++iz) {
+                const float lx = -hx + px * (2.0f * static_cast<float>(ix) + 1.0f);
+                const float lz = -hz + pz * (2.0f * static_cast<float>(iz) + 1.0f);
+                const float cx = shape.center.x + lx * c + lz * sn;
+                const float cz = shape.center.z - lx * sn + lz * c;
+                if (aligned) {
+                    const float bmin[3] = {cx - px, bottom, cz - pz};
+                    const float bmax[3] = {cx + px, top, cz + pz};
+                    keep([&](dtObstacleRef* ref) {
+                        return m.cache->addBoxObstacle(bmin, bmax, ref);
+                    });
+                } else {
+                    const float center[3] = {cx, 0.5f * (bottom + top), cz};
+                    const float half[3] = {px, 0.5f * (top - bottom), pz};
+                    keep([&](dtObstacleRef* ref) {
+                        return m.cache->addBoxObstacle(center, half, yawRad, ref);
+                    });
+                }
+            }
+    }
+    if (refs.empty()) {
+        Log::Line("navigation: an obstacle could not be added (too many obstacles)");
+        return 0;
+    }
+    const ObstacleId id = m.nextObstacle++;
+    if (m.nextObstacle == 0) m.nextObstacle = 1;
+    m.obstacles[id] = std::move(refs);
+    m.pending = true;
+    return id;
+}
+
+void NavWorld::RemoveObstacle(ObstacleId id) {
+    Impl& m = *impl_;
+    auto it = m.obstacles.find(id);
+    if (it == m.obstacles.end() || !m.cache) return;
+    for (dtObstacleRef ref : it->second) m.Request([&] { return m.cache->removeObstacle(ref); });
+    m.obstacles.erase(it);
+    m.pending = true;
+}
+
+int NavWorld::obstacleCount() const { return static_cast<int>(impl_->obstacles.size()); }
+
+bool NavWorld::Update() {
+    Impl& m = *impl_;
+    if (!m.pending || !m.cache) return false;
+    m.Drain();
+    m.pending = false;
+    ++m.version;
+    return true;
+}
+
+bool NavWorld::FindNearest(Vector3 p, Vector3 halfExtents, Vector3& point, NavPolyRef* ref) {
+    Impl& m = *impl_;
+    if (!m.query) return false;
+    const float c[3] = {p.x, p.y, p.z};
+    const float e[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+    dtPolyRef r = 0;
+    float n[3];
+    if (dtStatusFailed(m.query->findNearestPoly(c, e, &m.filter, &r, n)) || r == 0) return false;
+    point = {n[0], n[1], n[2]};
+    if (ref) *ref = r;
+    return true;
+}
+
+bool NavWorld::FindNearestAnywhere(Vector3 p, Vector3& point, NavPolyRef* ref) {
+    for (float e : {2.0f, 8.0f, 32.0f, 128.0f, 512.0f})
+        if (FindNearest(p, {e, std::max(e, 4.0f), e}, point, ref)) return true;
+    return false;
+}
+
+bool NavWorld::SamplePosition(Vector3 p, float maxDistance, Vector3& point) {
+    if (!(maxDistance >= 0)) return false;
+    Vector3 found;
+    if (!FindNearest(p, {maxDistance, maxDistance, maxDistance}, found)) return false;
+    if (Magnitude(found - p) > maxDistance) return false;
+    point = found;
+    return true;
+}
+
+Vector3 NavWorld::pathEndExtents() const {
+    const float side = impl_->settings.agentRadius + 0.1f;
+    return {side, 2.0f, side};
+}
+
+bool NavWorld::CalculatePath(Vector3 from, Vector3 to, NavPath& path) {
+    path.Clear();
+    Impl& m = *impl_;
+    if (!m.query) return false;
+    Vector3 start, end;
+    dtPolyRef startRef = 0, endRef = 0;
+    const Vector3 extents = pathEndExtents();
+    if (!FindNearest(from, extents, start, &startRef)) return false;
+    if (!FindNearest(to, extents, end, &endRef)) return false;
+    dtPolyRef polys[kMaxPathPolys];
+    int npolys = 0;
+    const float s[3] = {start.x, start.y, start.z};
+    float e[3] = {end.x, end.y, end.z};
+    m.query->findPath(startRef, endRef, s, e, &m.filter, polys, &npolys, kMaxPathPolys);
+    if (npolys == 0) return false;
+    const bool partial = polys[npolys - 1] != endRef;
+    if (partial) {
+        float closest[3];
+        if (dtStatusSucceed(m.query->closestPointOnPoly(polys[npolys - 1], e, closest, nullptr)))
+            dtVcopy(e, closest);
+    }
+    float corners[kMaxPathPolys * 3];
+    int ncorners = 0;
+    m.query->findStraightPath(s, e, polys, npolys, corners, nullptr, nullptr, &ncorners,
+                              kMaxPathPolys);
+    if (ncorners == 0) return false;
+    path.corners.reserve(static_cast<std::size_t>(ncorners));
+    for (int i = 0; i < ncorners; ++i)
+        path.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+    path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
+    return true;
+}
+
+int NavWorld::tileCount() const {
+    const dtNavMesh* mesh = impl_->mesh.get();
+    if (!mesh) return 0;
+    int n = 0;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i)
+        if (const dtMeshTile* t = mesh->getTile(i); t && t->header) ++n;
+    return n;
+}
+
+int NavWorld::polyCount() const {
+    const dtNavMesh* mesh = impl_->mesh.get();
+    if (!mesh) return 0;
+    int n = 0;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i)
+        if (const dtMeshTile* t = mesh->getTile(i); t && t->header) n += t->header->polyCount;
+    return n;
+}
+
+}  // namespace engine

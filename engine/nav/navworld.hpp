@@ -1,0 +1,78 @@
+#pragma once
+// NavWorld: the walkable area of a scene as a Detour navigation mesh, built from floor boxes
+// and static obstacles, with obstacles that are carved in and out at run time through
+// Detour's tile cache; and the queries on it: nearest point on the mesh, paths with corners.
+// It knows nothing of scenes: NavSystem feeds it from one.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/nav/navtypes.hpp"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtQueryFilter;
+
+namespace engine {
+
+// Detour's 32-bit polygon reference (checked against dtPolyRef where Detour is included).
+using NavPolyRef = unsigned int;
+
+class NavWorld {
+  public:
+    using ObstacleId = std::uint32_t;
+
+    NavWorld();
+    ~NavWorld();
+    NavWorld(const NavWorld&) = delete;
+    NavWorld& operator=(const NavWorld&) = delete;
+
+    // Builds the mesh anew (run-time obstacles are dropped). False, with error() saying why,
+    // when the input or the settings cannot make one; the world is then empty.
+    bool Build(const NavBuildInput& input, const NavBuildSettings& settings = {});
+    void Clear();
+    bool built() const;
+    const std::string& error() const;
+    const NavBuildSettings& settings() const;
+
+    // A run-time obstacle, carved at the next Update. Agents keep an agent radius away from
+    // it, and from one agent height under it up to its top. 0 when it cannot be added.
+    ObstacleId AddObstacle(const NavShape& shape);
+    void RemoveObstacle(ObstacleId id);
+    int obstacleCount() const;
+    // Re-carves the tiles that obstacle changes touched. True when the polygons changed.
+    bool Update();
+    // Bumped whenever polygons changed: polygon references taken before may be stale.
+    unsigned version() const;
+    // Bumped by every Build: Detour objects made on the old mesh must be made again.
+    unsigned generation() const;
+
+    // The point of the mesh nearest to `p` within the box of these half extents.
+    bool FindNearest(Vector3 p, Vector3 halfExtents, Vector3& point, NavPolyRef* ref = nullptr);
+    // The nearest point however far the mesh is (searching ever wider, up to a few hundred m).
+    bool FindNearestAnywhere(Vector3 p, Vector3& point, NavPolyRef* ref = nullptr);
+    // The nearest point no further than `maxDistance` from `p`.
+    bool SamplePosition(Vector3 p, float maxDistance, Vector3& point);
+    // A path between two points on the mesh (each may lie up to pathEndExtents() off it):
+    // true with the corners when one is found, also when the target cannot be reached (status
+    // Partial, ending as near to it as the mesh allows); false when an end is off the mesh.
+    bool CalculatePath(Vector3 from, Vector3 to, NavPath& path);
+    // How far a path's ends may lie from the mesh: two metres up or down, and sideways a
+    // little more than the agent radius, so that a point by a wall counts as on the mesh but
+    // one inside an obstacle does not.
+    Vector3 pathEndExtents() const;
+
+    int tileCount() const;
+    int polyCount() const;
+
+    // For the agents' steering and planning. Null until built.
+    dtNavMesh* mesh();
+    dtNavMeshQuery* query();
+    const dtQueryFilter* filter() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
