@@ -1,0 +1,226 @@
+#include "render/shape_pass.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+
+#include "render/meshes.hpp"
+
+namespace render {
+namespace {
+
+const char* kVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iWorld0;
+layout(location = 3) in vec4 iWorld1;
+layout(location = 4) in vec4 iWorld2;
+layout(location = 5) in vec4 iWorld3;
+layout(location = 6) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+SHADING out vec4 vColor;
+void main() {
+    mat4 world = mat4(iWorld0, iWorld1, iWorld2, iWorld3);
+    mat3 m = mat3(world);
+    // Dividing by the squared scale of each axis turns the normal as the inverse
+    // transpose would, for any rotated and scaled shape, without inverting a matrix.
+    vec3 scale2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
+    vec3 n = normalize(m * (aNormal / scale2));
+    float sun = max(dot(n, uToLight), 0.0);
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vColor = vec4(iColor.rgb * (ambient + uLightColor * sun), iColor.a);
+    gl_Position = uViewProjection * (world * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kFragment = R"(
+SHADING in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb * vColor.a, vColor.a); }
+)";
+
+}  // namespace
+
+ShapePass::~ShapePass() {
+    GLuint buffers[] = {vertices_, indices_, instances_};
+    glDeleteBuffers(3, buffers);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool ShapePass::Build(std::string* error) {
+    for (Program* p : {&smooth_, &flat_}) {
+        std::string shading = p == &flat_ ? "#define SHADING flat\n" : "#define SHADING smooth\n";
+        if (!p->gl.Build("shapes", (shading + kVertex).c_str(), (shading + kFragment).c_str(),
+                         error))
+            return false;
+        p->uViewProjection = p->gl.Uniform("uViewProjection");
+        p->uLight = p->gl.Uniform("uToLight");
+        p->uLightColor = p->gl.Uniform("uLightColor");
+        p->uSky = p->gl.Uniform("uSky");
+        p->uGround = p->gl.Uniform("uGround");
+    }
+
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    for (int m = 0; m < kMeshCount; ++m) {
+        Mesh mesh = BuildMesh(static_cast<Shape>(m / kMeshDetailCount),
+                              static_cast<MeshDetail>(m % kMeshDetailCount));
+        auto base = std::uint32_t(vertices.size());
+        firstIndex_[m] = int(indices.size());
+        indexCount_[m] = int(mesh.indices.size());
+        vertices.insert(vertices.end(), mesh.vertices.begin(), mesh.vertices.end());
+        for (std::uint32_t i : mesh.indices) indices.push_back(base + i);
+    }
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vertices_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glGenBuffers(1, &indices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &instances_);
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    for (GLuint a = 2; a <= 6; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return true;
+}
+
+// GL 3.3 and WebGL 2 have no base instance, so each draw re-aims the per-instance
+// attributes at its first instance instead.
+void ShapePass::PointInstances(std::size_t first) {
+    auto offset = first * sizeof(Instance);
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttribPointer(2 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(offset + column * sizeof(glm::vec4)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offset + offsetof(Instance, color)));
+}
+
+void ShapePass::Use(int mesh) {
+    auto shape = static_cast<Shape>(mesh / kMeshDetailCount);
+    bool flat = shape == Shape::Box || shape == Shape::Plane;
+    glUseProgram((flat ? flat_ : smooth_).gl.id());
+}
+
+namespace {
+
+// On-screen radius in pixels below which a round shape takes the medium or coarse mesh.
+constexpr float kMediumBelowPixels = 150.0f;
+constexpr float kCoarseBelowPixels = 24.0f;
+
+}  // namespace
+
+int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4& viewProjection,
+                    float focalPixels) {
+    if (list.shapes.empty()) return 0;
+    // Pick each shape's mesh; opaque ones are then grouped by mesh, see-through ones follow
+    // from far to near.
+    meshOf_.assign(list.shapes.size(), -1);
+    order_.clear();
+    int counts[kMeshCount] = {};
+    for (std::size_t i = 0; i < list.shapes.size(); ++i) {
+        const ShapeItem& s = list.shapes[i];
+        if (int(s.shape) < 0 || int(s.shape) >= kShapeCount || !(s.color.a > 0.001f)) continue;
+        float depth = (view * s.world[3]).z;
+        float reach =
+            std::max({glm::length(glm::vec3(s.world[0])), glm::length(glm::vec3(s.world[1])),
+                      glm::length(glm::vec3(s.world[2]))}) *
+            glm::length(ShapeHalfExtents(s.shape));
+        MeshDetail detail = MeshDetail::Fine;
+        const bool round = s.shape != Shape::Box && s.shape != Shape::Plane;
+        if (round && depth > 0.0f && reach * focalPixels < kMediumBelowPixels * depth)
+            detail = MeshDetail::Medium;
+        if (round && depth > 0.0f && reach * focalPixels < kCoarseBelowPixels * depth)
+            detail = MeshDetail::Coarse;
+        int mesh = int(s.shape) * kMeshDetailCount + int(detail);
+        meshOf_[i] = mesh;
+        if (s.color.a >= 0.999f)
+            ++counts[mesh];
+        else
+            order_.push_back({depth, i});
+    }
+    int start[kMeshCount] = {};
+    for (int m = 1; m < kMeshCount; ++m) start[m] = start[m - 1] + counts[m - 1];
+    const std::size_t opaque = std::size_t(start[kMeshCount - 1] + counts[kMeshCount - 1]);
+    staged_.resize(opaque);
+    int filled[kMeshCount] = {};
+    for (std::size_t i = 0; i < list.shapes.size(); ++i) {
+        int m = meshOf_[i];
+        if (m >= 0 && list.shapes[i].color.a >= 0.999f)
+            staged_[std::size_t(start[m] + filled[m]++)] = {list.shapes[i].world,
+                                                            list.shapes[i].color};
+    }
+    std::stable_sort(order_.begin(), order_.end(),
+                     [](const Far& a, const Far& b) { return a.depth > b.depth; });
+    for (const Far& f : order_)
+        staged_.push_back({list.shapes[f.shape].world, list.shapes[f.shape].color});
+
+    glm::vec3 toLight = glm::length(list.light.direction) > 0.0f
+                            ? -glm::normalize(list.light.direction)
+                            : glm::vec3(0, 1, 0);
+    for (Program* p : {&smooth_, &flat_}) {
+        glUseProgram(p->gl.id());
+        glUniformMatrix4fv(p->uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3fv(p->uLight, 1, glm::value_ptr(toLight));
+        glUniform3fv(p->uLightColor, 1, glm::value_ptr(list.light.color));
+        glUniform3fv(p->uSky, 1, glm::value_ptr(list.light.skyAmbient));
+        glUniform3fv(p->uGround, 1, glm::value_ptr(list.light.groundAmbient));
+    }
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, instances_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(staged_.size() * sizeof(Instance)), staged_.data(),
+                 GL_STREAM_DRAW);
+    auto draw = [&](int mesh, std::size_t first, std::size_t count) {
+        Use(mesh);
+        PointInstances(first);
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount_[mesh], GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(std::size_t(firstIndex_[mesh]) * 4),
+                                GLsizei(count));
+    };
+
+    int calls = 0;
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (int m = 0; m < kMeshCount; ++m) {
+        if (!counts[m]) continue;
+        draw(m, std::size_t(start[m]), std::size_t(counts[m]));
+        ++calls;
+    }
+    if (!order_.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        // Runs of one mesh next to each other in depth order still share a draw.
+        for (std::size_t i = 0; i < order_.size();) {
+            int mesh = meshOf_[order_[i].shape];
+            std::size_t j = i + 1;
+            while (j < order_.size() && meshOf_[order_[j].shape] == mesh) ++j;
+            draw(mesh, opaque + i, j - i);
+            ++calls;
+            i = j;
+        }
+        glDepthMask(GL_TRUE);
+    }
+    glBindVertexArray(0);
+    return calls;
+}
+
+}  // namespace render

@@ -1,0 +1,32 @@
+#pragma once
+// SpriteLibrary: every picture of sprite_art.hpp as one layer of a GL texture array, so
+// that world sprites, particles and screen rectangles of any picture share one texture and
+// neighbours in a batch share a draw. Needs a current GL context.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace render {
+
+class SpriteLibrary {
+  public:
+    SpriteLibrary() = default;
+    ~SpriteLibrary();
+    SpriteLibrary(const SpriteLibrary&) = delete;
+    SpriteLibrary& operator=(const SpriteLibrary&) = delete;
+
+    void Build(int size);
+    unsigned texture() const { return texture_; }
+    // The layer of `name`. Plain colour (an empty name or "white") is kPlainLayer and the
+    // soft blob kBlobLayer (paint.hpp), which the shaders work out without the texture. An
+    // unknown name is drawn plain and named once in `problems`.
+    float Layer(const std::string& name, std::vector<std::string>& problems);
+
+  private:
+    unsigned texture_ = 0;
+    std::unordered_map<std::string, int> layers_;
+    std::unordered_set<std::string> reported_;
+};
+
+}  // namespace render
