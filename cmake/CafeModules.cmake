@@ -37,7 +37,10 @@ function(cafe_link_whole target)
     if(TARGET ${lib})
       get_target_property(kind ${lib} TYPE)
       if(kind STREQUAL "STATIC_LIBRARY")
-        target_link_options(${target} PRIVATE "LINKER:--whole-archive" "$<TARGET_FILE:${lib}>" "LINKER:--no-whole-archive")
+        # One SHELL: group per library: CMake drops repeated plain options, which would leave
+        # every library after the first outside --whole-archive.
+        target_link_options(${target} PRIVATE
+                            "SHELL:LINKER:--whole-archive $<TARGET_FILE:${lib}> LINKER:--no-whole-archive")
       endif()
       target_link_libraries(${target} PRIVATE ${lib})
     endif()
