@@ -1,0 +1,71 @@
+// What the save costs a frame: one committed write, one read, and opening a save at start-up.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "engine/store/memory_store.hpp"
+#include "engine/store/sqlite_store.hpp"
+
+namespace {
+
+std::filesystem::path ScratchSave() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cafe-bench-XXXXXX").string();
+    return std::filesystem::path(mkdtemp(pattern.data())) / "save.db";
+}
+
+void FillShopKeys(engine::Store& store, int count) {
+    for (int i = 0; i < count; ++i)
+        store.SetInt("Shelf" + std::to_string(i) + "Pizza_MargarittaIngBoxCount", i);
+}
+
+void SqliteWriteInt(benchmark::State& state) {
+    const auto path = ScratchSave();
+    {
+        engine::SqliteStore store(path);
+        FillShopKeys(store, 500);
+        int coins = 0;
+        for (auto _ : state) store.SetInt("Coins", ++coins);
+    }
+    std::filesystem::remove_all(path.parent_path());
+}
+BENCHMARK(SqliteWriteInt);
+
+void SqliteReadInt(benchmark::State& state) {
+    const auto path = ScratchSave();
+    {
+        engine::SqliteStore store(path);
+        FillShopKeys(store, 500);
+        store.SetInt("Coins", 1200);
+        for (auto _ : state) benchmark::DoNotOptimize(store.GetInt("Coins"));
+    }
+    std::filesystem::remove_all(path.parent_path());
+}
+BENCHMARK(SqliteReadInt);
+
+void MemoryReadInt(benchmark::State& state) {
+    engine::MemoryStore store;
+    FillShopKeys(store, 500);
+    store.SetInt("Coins", 1200);
+    for (auto _ : state) benchmark::DoNotOptimize(store.GetInt("Coins"));
+}
+BENCHMARK(MemoryReadInt);
+
+// Opening checks the whole file, so its cost grows with the number of keys.
+void SqliteOpen(benchmark::State& state) {
+    const auto path = ScratchSave();
+    {
+        engine::SqliteStore store(path);
+        FillShopKeys(store, static_cast<int>(state.range(0)));
+    }
+    for (auto _ : state) {
+        engine::SqliteStore store(path);
+        benchmark::DoNotOptimize(store.persistent());
+    }
+    std::filesystem::remove_all(path.parent_path());
+}
+BENCHMARK(SqliteOpen)->Arg(100)->Arg(2000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

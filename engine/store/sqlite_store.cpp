@@ -1,0 +1,382 @@
+#include "engine/store/sqlite_store.hpp"
+
+#include <fmt/format.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <limits>
+#include <system_error>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kApplicationId = 0x43414645;  // "CAFE" in the file header
+constexpr int kSchemaVersion = 1;
+// Long enough to ride out another process's write, short enough never to stall a frame long.
+constexpr int kBusyMilliseconds = 200;
+constexpr int kMaxReports = 20;
+constexpr const char* kTable = "prefs";
+
+class Statement {
+  public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(s_); }
+    sqlite3_stmt** out() { return &s_; }
+    sqlite3_stmt* get() const { return s_; }
+
+  private:
+    sqlite3_stmt* s_ = nullptr;
+};
+
+// A kept statement is put back to its unbound, unstarted state whatever path a call leaves by.
+struct ResetAfter {
+    sqlite3_stmt* s;
+    ~ResetAfter() {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+};
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+std::string Text(sqlite3_stmt* s, int column) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    if (!bytes) return {};
+    return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+}
+
+void BindText(sqlite3_stmt* s, int index, const std::string& text) {
+    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+// The value in `column`, read as the type named in `typeColumn`; nullopt for a type the
+// game does not write (a hand-edited file).
+std::optional<StoreValue> ColumnValue(sqlite3_stmt* s, int typeColumn, int column) {
+    const std::string type = Text(s, typeColumn);
+    if (type == "int") {
+        const sqlite3_int64 v = sqlite3_column_int64(s, column);
+        return static_cast<int>(std::clamp<sqlite3_int64>(v, std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
+    }
+    if (type == "float") {
+        // SQLite keeps no NaN: it is written as NULL and read back as NaN.
+        if (sqlite3_column_type(s, column) == SQLITE_NULL)
+            return std::numeric_limits<float>::quiet_NaN();
+        return static_cast<float>(sqlite3_column_double(s, column));
+    }
+    if (type == "string") return Text(s, column);
+    return std::nullopt;
+}
+
+std::string TimeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+fs::path WithSuffix(const fs::path& p, const std::string& suffix) {
+    return fs::path(p.string() + suffix);
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+enum class Opened { Ok, Damaged, Failed };
+struct OpenResult {
+    Opened state;
+    std::string detail;
+};
+
+}  // namespace
+
+struct SqliteStore::Connection {
+    sqlite3* db = nullptr;
+    Statement read, write, has, clear, all;
+
+    ~Connection() {
+        // sqlite3_close_v2 waits for the statements, which are finalised after this body.
+        if (db) sqlite3_close_v2(db);
+    }
+    std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    // Runs `sql` and hands each row to `row`; SQLITE_OK or the failing code.
+    int EachRow(const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
+        Statement s;
+        int rc = sqlite3_prepare_v2(db, sql, -1, s.out(), nullptr);
+        if (rc != SQLITE_OK) return rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+            if (row) row(s.get());
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    OpenResult Fail(int rc, const std::string& doing) {
+        return {IsDamage(rc) ? Opened::Damaged : Opened::Failed, doing + ": " + error()};
+    }
+
+    // A read-only look changes nothing on disk: a read-write connection would discard a log
+    // it cannot use, which belongs with the damaged file when that is set aside.
+    OpenResult Inspect(const std::string& file) {
+        int rc =
+            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, "opening");
+        return Check(false);
+    }
+
+    OpenResult Open(const std::string& file) {
+        int rc = sqlite3_open_v2(file.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, "opening");
+        if (OpenResult r = Check(true); r.state != Opened::Ok) return r;
+        // Each write commits to the log at once; NORMAL syncs only at checkpoints, which a
+        // killed process does not need (the log is in the file system already).
+        rc = EachRow("PRAGMA journal_mode=WAL", nullptr);
+        if (rc == SQLITE_OK) rc = EachRow("PRAGMA synchronous=NORMAL", nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, "setting the journal");
+        return Prepare();
+    }
+
+    OpenResult Check(bool create) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyMilliseconds);
+        // The first read of the file: one that is not a database fails here.
+        std::string check;
+        int rc = EachRow("PRAGMA quick_check(1)", [&](sqlite3_stmt* s) { check = Text(s, 0); });
+        if (rc != SQLITE_OK) return Fail(rc, "checking");
+        if (check != "ok") return {Opened::Damaged, "checking: " + check};
+        return CheckSchema(create);
+    }
+
+    OpenResult CheckSchema(bool create) {
+        int applicationId = 0;
+        int rc = EachRow("PRAGMA application_id",
+                         [&](sqlite3_stmt* s) { applicationId = sqlite3_column_int(s, 0); });
+        if (rc != SQLITE_OK) return Fail(rc, "reading the header");
+        std::vector<std::string> tables;
+        rc = EachRow(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+            "ESCAPE '\\'",
+            [&](sqlite3_stmt* s) { tables.push_back(Text(s, 0)); });
+        if (rc != SQLITE_OK) return Fail(rc, "reading the schema");
+
+        if (applicationId != 0 && applicationId != kApplicationId)
+            return {
+                Opened::Damaged,
+                fmt::format("it belongs to another program (application id {})", applicationId)};
+        const bool hasTable = std::find(tables.begin(), tables.end(), kTable) != tables.end();
+        if (!hasTable && !tables.empty())
+            return {Opened::Damaged, fmt::format("it holds other tables ({}) and no '{}' table",
+                                                 fmt::join(tables, ", "), kTable)};
+        if (!hasTable) return create ? Create() : OpenResult{Opened::Ok, {}};
+
+        std::vector<std::string> columns;
+        bool keyIsPrimary = false;
+        rc = EachRow("PRAGMA table_info(prefs)", [&](sqlite3_stmt* s) {
+            columns.push_back(Text(s, 1));
+            if (Text(s, 1) == "key" && sqlite3_column_int(s, 5) == 1) keyIsPrimary = true;
+        });
+        if (rc != SQLITE_OK) return Fail(rc, "reading the schema");
+        if (columns != std::vector<std::string>{"key", "type", "value"} || !keyIsPrimary)
+            return {Opened::Damaged,
+                    fmt::format("its '{}' table has the columns ({}), not (key, type, value)",
+                                kTable, fmt::join(columns, ", "))};
+        return {Opened::Ok, {}};
+    }
+
+    OpenResult Create() {
+        // `value` has no declared type, so each row keeps the storage class it was written with.
+        const std::string sql = fmt::format(
+            "CREATE TABLE {}(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT "
+            "ROWID;"
+            "PRAGMA application_id = {}; PRAGMA user_version = {};",
+            kTable, kApplicationId, kSchemaVersion);
+        int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, "creating the table");
+        return {Opened::Ok, {}};
+    }
+
+    OpenResult Prepare() {
+        struct Kept {
+            Statement* statement;
+            const char* sql;
+        };
+        const Kept kept[] = {
+            {&read, "SELECT type, value FROM prefs WHERE key = ?1"},
+            {&write,
+             "INSERT INTO prefs(key, type, value) VALUES (?1, ?2, ?3) "
+             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+            {&has, "SELECT 1 FROM prefs WHERE key = ?1"},
+            {&clear, "DELETE FROM prefs"},
+            {&all, "SELECT key, type, value FROM prefs ORDER BY key"},
+        };
+        for (const Kept& k : kept) {
+            int rc = sqlite3_prepare_v3(db, k.sql, -1, SQLITE_PREPARE_PERSISTENT,
+                                        k.statement->out(), nullptr);
+            if (rc != SQLITE_OK) return Fail(rc, "preparing statements");
+        }
+        return {Opened::Ok, {}};
+    }
+};
+
+SqliteStore::SqliteStore(fs::path path) : path_(std::move(path)) { Open(); }
+
+SqliteStore::~SqliteStore() = default;
+
+void SqliteStore::Open() {
+    std::error_code ec;
+    if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
+
+    auto db = std::make_unique<Connection>();
+    OpenResult result{Opened::Ok, {}};
+    if (fs::file_size(path_, ec) > 0 && !ec) result = db->Inspect(path_.string());
+    db = std::make_unique<Connection>();
+    if (result.state == Opened::Ok) result = db->Open(path_.string());
+    if (result.state == Opened::Damaged) {
+        db.reset();  // the file must be closed before it can be moved
+        fs::path aside = WithSuffix(path_, ".damaged-" + TimeStamp());
+        for (int n = 2; Exists(aside) || Exists(WithSuffix(aside, "-wal")); ++n)
+            aside = WithSuffix(path_, ".damaged-" + TimeStamp() + "-" + std::to_string(n));
+        fs::rename(path_, aside, ec);
+        if (ec) {
+            std::fprintf(stderr,
+                         "store: %s is not a usable save (%s) and could not be moved aside (%s); "
+                         "keeping the game's state in memory only\n",
+                         path_.c_str(), result.detail.c_str(), ec.message().c_str());
+        } else {
+            for (const char* suffix : {"-wal", "-shm", "-journal"})
+                if (Exists(WithSuffix(path_, suffix)))
+                    fs::rename(WithSuffix(path_, suffix), WithSuffix(aside, suffix), ec);
+            setAside_ = aside;
+            std::fprintf(
+                stderr,
+                "store: %s is not a usable save (%s); moved it to %s and started a fresh save\n",
+                path_.c_str(), result.detail.c_str(), aside.c_str());
+            db = std::make_unique<Connection>();
+            result = db->Open(path_.string());
+        }
+    } else if (result.state == Opened::Failed) {
+        std::fprintf(stderr,
+                     "store: could not open %s (%s); keeping the game's state in memory only\n",
+                     path_.c_str(), result.detail.c_str());
+    }
+    if (result.state == Opened::Ok) {
+        persistent_ = true;
+        db_ = std::move(db);
+        return;
+    }
+    if (setAside_)
+        std::fprintf(stderr,
+                     "store: could not start a fresh save at %s (%s); keeping the game's state in "
+                     "memory only\n",
+                     path_.c_str(), result.detail.c_str());
+    db = std::make_unique<Connection>();
+    if (db->Open(":memory:").state == Opened::Ok) db_ = std::move(db);
+}
+
+void SqliteStore::Report(const std::string& what, const std::string& detail) {
+    if (++reports_ > kMaxReports) return;
+    std::fprintf(stderr, "store: %s in %s failed: %s%s\n", what.c_str(), path_.c_str(),
+                 detail.c_str(),
+                 reports_ == kMaxReports ? " (further store errors are not reported)" : "");
+}
+
+std::optional<StoreValue> SqliteStore::Read(const std::string& key) {
+    if (!db_) return std::nullopt;
+    sqlite3_stmt* s = db_->read.get();
+    ResetAfter reset{s};
+    BindText(s, 1, key);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) return ColumnValue(s, 0, 1);
+    if (rc != SQLITE_DONE) Report(fmt::format("reading '{}'", key), db_->error());
+    return std::nullopt;
+}
+
+void SqliteStore::Write(const std::string& key, StoreValue value) {
+    if (!db_) return;
+    sqlite3_stmt* s = db_->write.get();
+    ResetAfter reset{s};
+    BindText(s, 1, key);
+    sqlite3_bind_text(s, 2, StoreTypeName(value), -1, SQLITE_STATIC);
+    if (const int* i = std::get_if<int>(&value)) {
+        sqlite3_bind_int(s, 3, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        if (std::isnan(*f))
+            sqlite3_bind_null(s, 3);
+        else
+            sqlite3_bind_double(s, 3, *f);
+    } else {
+        BindText(s, 3, std::get<std::string>(value));
+    }
+    if (sqlite3_step(s) != SQLITE_DONE) Report(fmt::format("writing '{}'", key), db_->error());
+}
+
+bool SqliteStore::HasKey(const std::string& key) {
+    if (!db_) return false;
+    sqlite3_stmt* s = db_->has.get();
+    ResetAfter reset{s};
+    BindText(s, 1, key);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        Report(fmt::format("looking up '{}'", key), db_->error());
+    return rc == SQLITE_ROW;
+}
+
+void SqliteStore::DeleteAll() {
+    if (!db_) return;
+    sqlite3_stmt* s = db_->clear.get();
+    ResetAfter reset{s};
+    if (sqlite3_step(s) != SQLITE_DONE) Report("deleting every key", db_->error());
+}
+
+std::vector<StoreEntry> SqliteStore::Entries() {
+    std::vector<StoreEntry> entries;
+    if (!db_) return entries;
+    sqlite3_stmt* s = db_->all.get();
+    ResetAfter reset{s};
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        StoreEntry e{Text(s, 0), Text(s, 1), {}};
+        auto value = ColumnValue(s, 1, 2);
+        e.value = value ? StoreValueText(*value) : Text(s, 2);
+        entries.push_back(std::move(e));
+    }
+    if (rc != SQLITE_DONE) Report("listing the keys", db_->error());
+    std::sort(entries.begin(), entries.end(),
+              [](const StoreEntry& a, const StoreEntry& b) { return a.key < b.key; });
+    return entries;
+}
+
+fs::path DefaultSavePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // A relative XDG_DATA_HOME is invalid and is to be ignored.
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "cafe" / "save.db";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* user = getpwuid(getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    if (!home || !*home) return fs::path("cafe") / "save.db";
+    return fs::path(home) / ".local" / "share" / "cafe" / "save.db";
+}
+
+}  // namespace engine

@@ -1,0 +1,284 @@
+// The save file: what survives a killed process, what happens to a file that is not a save,
+// and that trouble with the file never stops the game.
+#include "engine/store/sqlite_store.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "tests/engine/store/failing_reads.hpp"
+#include "tests/engine/store/scratch.hpp"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs SQL on a file with a plain connection, to make files the store did not write.
+void RawSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class SaveFile : public ::testing::Test {
+  protected:
+    cafe_test::ScratchFolder scratch;
+    fs::path path = scratch / "save.db";
+};
+
+enum class Ending { Killed, ExitWithoutClosing };
+
+class KilledProcess : public SaveFile, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(KilledProcess, LosesNothingItHadWritten) {
+    constexpr int kKeys = 300;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Never closed: the store's destructor does not run on either ending.
+        auto* store = new SqliteStore(path);
+        for (int i = 0; i < kKeys; ++i) store->SetInt("key" + std::to_string(i), i * 3);
+        store->SetFloat("bonus", 1.25f);
+        store->SetString("reg_day", "12/23/26");
+        store->SetInt("key0", -1);
+        if (GetParam() == Ending::Killed) kill(getpid(), SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (GetParam() == Ending::Killed) {
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+
+    SqliteStore store(path);
+    EXPECT_FALSE(store.setAside());
+    EXPECT_EQ(store.GetInt("key0"), -1);
+    for (int i = 1; i < kKeys; ++i)
+        ASSERT_EQ(store.GetInt("key" + std::to_string(i), -99), i * 3) << i;
+    EXPECT_EQ(store.GetFloat("bonus"), 1.25f);
+    EXPECT_EQ(store.GetString("reg_day"), "12/23/26");
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, KilledProcess,
+                         ::testing::Values(Ending::Killed, Ending::ExitWithoutClosing),
+                         [](const auto& info) {
+                             return info.param == Ending::Killed ? "Killed" : "ExitWithoutClosing";
+                         });
+
+struct DamageCase {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+};
+
+std::string Garbage(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+const DamageCase kDamaged[] = {
+    {"garbage bytes", [](const fs::path& p) { cafe_test::WriteFile(p, Garbage(8192, 1)); }},
+    {"garbage with a stale log beside it",
+     [](const fs::path& p) {
+         cafe_test::WriteFile(p, Garbage(4096, 2));
+         cafe_test::WriteFile(p.string() + "-wal", Garbage(1000, 3));
+     }},
+    {"a text file",
+     [](const fs::path& p) { cafe_test::WriteFile(p, "Coins=500\nPlayerLevel=3\n"); }},
+    {"a database header followed by garbage",
+     [](const fs::path& p) {
+         cafe_test::WriteFile(p, std::string("SQLite format 3\0", 16) + Garbage(4080, 4));
+     }},
+    {"a database of another schema",
+     [](const fs::path& p) {
+         RawSql(p, "CREATE TABLE players(name, score); INSERT INTO players VALUES ('a', 1);");
+     }},
+    {"a table of the store's name with other columns",
+     [](const fs::path& p) {
+         RawSql(p, "CREATE TABLE prefs(k TEXT, v INTEGER); INSERT INTO prefs VALUES ('Coins', 5);");
+     }},
+    {"another program's database",
+     [](const fs::path& p) {
+         RawSql(p,
+                "PRAGMA application_id = 1234; CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT, "
+                "value);");
+     }},
+    {"a save cut short",
+     [](const fs::path& p) {
+         {
+             SqliteStore store(p);
+             for (int i = 0; i < 3000; ++i)
+                 store.SetString("key" + std::to_string(i), std::string(40, 'v'));
+         }
+         fs::resize_file(p, fs::file_size(p) / 2);
+     }},
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.what; }
+
+class DamagedSave : public SaveFile, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedSave, IsSetAsideWithBothPathsReportedAndAFreshSaveStarts) {
+    GetParam().make(path);
+    const std::string original = cafe_test::ReadFile(path);
+    const bool hadLog = fs::exists(path.string() + "-wal");
+    const std::string originalLog = hadLog ? cafe_test::ReadFile(path.string() + "-wal") : "";
+
+    ::testing::internal::CaptureStderr();
+    std::optional<fs::path> aside;
+    {
+        SqliteStore store(path);
+        ASSERT_TRUE(store.setAside());
+        aside = store.setAside();
+        EXPECT_TRUE(store.persistent());
+        EXPECT_TRUE(store.Entries().empty());
+        store.SetInt("Coins", 42);
+        EXPECT_EQ(store.GetInt("Coins"), 42);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(aside->parent_path(), path.parent_path());
+    EXPECT_EQ(aside->filename().string().rfind("save.db.damaged-", 0), 0u) << *aside;
+    EXPECT_TRUE(cafe_test::ReadFile(*aside) == original)
+        << "the damaged file keeps its bytes under the new name";
+    if (hadLog) {
+        EXPECT_TRUE(cafe_test::ReadFile(aside->string() + "-wal") == originalLog)
+            << "the log moves with it";
+    }
+    int reportLines = 0;
+    for (const std::string& line : Lines(err))
+        if (line.find(path.string()) != std::string::npos &&
+            line.find(aside->string()) != std::string::npos)
+            ++reportLines;
+    EXPECT_EQ(reportLines, 1) << err;
+
+    ::testing::internal::CaptureStderr();
+    SqliteStore reopened(path);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(reopened.setAside()) << "the fresh save is a good save";
+    EXPECT_EQ(reopened.GetInt("Coins"), 42);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedSave, ::testing::ValuesIn(kDamaged), [](const auto& info) {
+    std::string name;
+    for (char c : std::string(info.param.what))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+TEST_F(SaveFile, TwoDamagedSavesInOneSecondBothKeepTheirBytes) {
+    cafe_test::WriteFile(path, "first");
+    ::testing::internal::CaptureStderr();
+    fs::path first = *SqliteStore(path).setAside();
+    fs::remove(path);
+    cafe_test::WriteFile(path, "second");
+    fs::path second = *SqliteStore(path).setAside();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(cafe_test::ReadFile(first), "first");
+    EXPECT_EQ(cafe_test::ReadFile(second), "second");
+}
+
+TEST_F(SaveFile, EmptyFileIsAFreshSaveNotADamagedOne) {
+    cafe_test::WriteFile(path, "");
+    ::testing::internal::CaptureStderr();
+    SqliteStore store(path);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(store.setAside());
+    store.SetInt("Coins", 3);
+    EXPECT_EQ(SqliteStore(path).GetInt("Coins"), 3);
+}
+
+TEST_F(SaveFile, MissingParentFoldersAreCreated) {
+    const fs::path deep = scratch / "a" / "b" / "c" / "save.db";
+    SqliteStore(deep).SetString("reg_day", "today");
+    EXPECT_TRUE(fs::exists(deep));
+    EXPECT_EQ(SqliteStore(deep).GetString("reg_day"), "today");
+}
+
+TEST_F(SaveFile, UnusableLocationKeepsTheGameRunningInMemory) {
+    cafe_test::WriteFile(scratch / "file", "not a folder");
+    const fs::path impossible = scratch / "file" / "save.db";
+    ::testing::internal::CaptureStderr();
+    SqliteStore store(impossible);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(store.persistent());
+    EXPECT_FALSE(store.setAside());
+    EXPECT_NE(err.find(impossible.string()), std::string::npos) << err;
+    store.SetInt("Coins", 10);
+    EXPECT_EQ(store.GetInt("Coins"), 10);
+    EXPECT_EQ(cafe_test::ReadFile(scratch / "file"), "not a folder");
+}
+
+// Another connection that keeps the file locked for itself, as a second copy of the game might.
+class ExclusiveHolder {
+  public:
+    explicit ExclusiveHolder(const fs::path& file) {
+        sqlite3_open(file.c_str(), &db_);
+        sqlite3_exec(db_, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                     nullptr);
+    }
+    ~ExclusiveHolder() {
+        sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(SaveFile, LockedSaveIsNotTakenForADamagedOne) {
+    SqliteStore(path).SetInt("Coins", 77);
+    {
+        ExclusiveHolder holder(path);
+        ::testing::internal::CaptureStderr();
+        SqliteStore store(path);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(store.setAside());
+        EXPECT_FALSE(store.persistent());
+    }
+    EXPECT_EQ(SqliteStore(path).GetInt("Coins"), 77);
+}
+
+TEST_F(SaveFile, ReadThatFailsLaterIsReportedAndGivesTheDefault) {
+    cafe_test::FailingReads disk;
+    SqliteStore store(path);
+    store.SetInt("Coins", 77);
+    // Another connection's commit makes the first read the file again rather than its cache.
+    SqliteStore(path).SetInt("PlayerLevel", 2);
+    disk.Fail(true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(store.GetInt("Coins", -1), -1);
+    EXPECT_EQ(store.GetString("reg_day", "none"), "none");
+    EXPECT_FALSE(store.HasKey("Coins"));
+    store.SetInt("Coins", 5);
+    EXPECT_TRUE(store.Entries().empty());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("reading 'Coins'"), std::string::npos) << err;
+    EXPECT_NE(err.find("writing 'Coins'"), std::string::npos) << err;
+    EXPECT_NE(err.find(path.string()), std::string::npos) << err;
+    disk.Fail(false);
+    EXPECT_EQ(store.GetInt("Coins", -1), 77) << "reads work again once the disk does";
+    EXPECT_EQ(store.GetInt("PlayerLevel"), 2);
+}
+
+}  // namespace
