@@ -25,6 +25,13 @@ inline constexpr Vector3 right{1, 0, 0};
 inline constexpr Vector3 forward{0, 0, 1};
 }  // namespace vec
 
+// A half-line: camera picking and physics queries. `direction` is of unit length.
+struct Ray {
+    Vector3 origin{0, 0, 0};
+    Vector3 direction{0, 0, 1};
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // The engine's vector equality: the squared length of the difference is below 1e-10.
 bool ApproxEqual(Vector2 a, Vector2 b);
 bool ApproxEqual(Vector3 a, Vector3 b);

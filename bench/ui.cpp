@@ -1,0 +1,63 @@
+// Cost of the UI's per-frame work and of a hit test on a HUD of a few hundred elements.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/input.hpp"
+#include "engine/ui/joystick.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/uirect.hpp"
+#include "engine/ui/uisystem.hpp"
+
+using namespace engine;
+
+namespace {
+void BuildHud(Engine& e, int panels) {
+    GameObject& root = e.scene().Create("Canvas");
+    root.AddComponent<Canvas>();
+    e.scene().Create("Joystick", &root.transform()).AddComponent<Joystick>();
+    for (int i = 0; i < panels; ++i) {
+        GameObject& p = e.scene().Create("Panel", &root.transform());
+        p.AddComponent<Image>();
+        p.transform().set_position({float(i % 10) * 100 + 50, float(i / 10) * 60 + 50, 0});
+        p.GetComponent<UIRect>()->size = {90, 50};
+        p.AddComponent<Button>();
+        GameObject& l = e.scene().Create("Label", &p.transform());
+        l.AddComponent<Text>().text = "12";
+        GameObject& icon = e.scene().Create("Icon", &p.transform());
+        icon.AddComponent<Image>().sprite = "coin";
+    }
+}
+}  // namespace
+
+static void BM_Raycast(benchmark::State& state) {
+    Log::SetEcho(false);
+    Engine e;
+    e.SetFixedFrameTime(1.0f / 60.0f);
+    BuildHud(e, static_cast<int>(state.range(0)));
+    e.Frame();
+    UISystem& ui = e.scene().System<UISystem>();
+    for (auto _ : state) benchmark::DoNotOptimize(ui.Raycast({540, 1900}));
+}
+BENCHMARK(BM_Raycast)->Arg(100)->Arg(300);
+
+static void BM_FrameWithDrag(benchmark::State& state) {
+    Log::SetEcho(false);
+    Engine e;
+    e.SetFixedFrameTime(1.0f / 60.0f);
+    BuildHud(e, static_cast<int>(state.range(0)));
+    Input::BeginTouch({540, 1900});
+    e.Frame();
+    float x = 540;
+    for (auto _ : state) {
+        x = x > 900 ? 540 : x + 1;
+        Input::MoveTouch({x, 1900});
+        e.Frame();
+    }
+}
+BENCHMARK(BM_FrameWithDrag)->Arg(100)->Arg(300);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,16 @@
+#include "engine/ui/button.hpp"
+
+namespace engine {
+
+void Button::Click() {
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    onClick.Invoke();
+}
+
+void Button::OnPointerClick() { Click(); }
+
+CAFE_REGISTER(Button) {
+    type.Base<Selectable>().Field("onClick", &Button::onClick).Method("Click", &Button::Click);
+}
+
+}  // namespace engine
