@@ -171,21 +171,23 @@ private:
     }
 
     void LoadComponent(GameObject& o, const Json& j) {
-        if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
-            Fail("a component is {\"type\": \"Name\", fields...}, got " + j.dump());
-        std::string typeName = j["type"].get<std::string>();
+        // The type is named by "component" when the component has a field called "type".
+        const char* typeKey = j.is_object() && j.contains("component") ? "component" : "type";
+        if (!j.is_object() || !j.contains(typeKey) || !j[typeKey].is_string())
+            Fail("a component is {\"type\": \"Name\", fields...} (or {\"component\": \"Name\", ...}), got " + j.dump());
+        std::string typeName = j[typeKey].get<std::string>();
         Scope scope(where_, "component '" + typeName + "'");
         const TypeInfo* t = Registry::Get().Find(typeName);
         if (!t) Fail("unknown type '" + typeName + "'");
         if (!t->factory) Fail("'" + typeName + "' cannot be authored (it is abstract)");
         if (typeName == "Transform") Fail("the transform is given by position, rotation and scale");
         Component& c = o.Attach(t->Create());
-        SetFields(c, *t, j);
+        SetFields(c, *t, j, typeKey);
     }
 
-    void SetFields(Component& c, const TypeInfo& t, const Json& j) {
+    void SetFields(Component& c, const TypeInfo& t, const Json& j, const char* typeKey = nullptr) {
         for (auto& [key, value] : j.items()) {
-            if (key == "type" || key == "comment") continue;
+            if ((typeKey && key == typeKey) || key == "comment") continue;
             Scope scope(where_, "field '" + key + "'");
             const FieldInfo* f = t.FindField(key);
             if (!f) Fail("no field '" + key + "' on " + t.name);

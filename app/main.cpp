@@ -1,0 +1,56 @@
+// The `cafe` command: play, sim, script and keys, each in its own file of app/.
+#include <CLI/CLI.hpp>
+
+#include "app/keys.hpp"
+#include "app/play.hpp"
+#include "app/script.hpp"
+#include "app/sim.hpp"
+
+using namespace cafe::app;
+
+int main(int argc, char** argv) {
+    CLI::App app{"Cafe: a pizza-and-pasta cafe to run.", "cafe"};
+    app.require_subcommand(1);
+
+    PlayOptions play;
+    CLI::App* playCommand = app.add_subcommand("play", "play the cafe in a window");
+    AddStoreOptions(*playCommand, play.store);
+    playCommand->add_option("--scene", play.scene, "build index of the scene to open");
+    playCommand->add_option("--seed", play.seed, "seed of the random generator");
+
+    SimOptions sim;
+    CLI::App* simCommand =
+        app.add_subcommand("sim", "run the cafe headless at full speed and sum the run up");
+    AddStoreOptions(*simCommand, sim.store);
+    simCommand->add_option("--minutes", sim.minutes, "game minutes to run (default 10)");
+    simCommand->add_option("--seed", sim.seed, "seed of the random generator (default 1)");
+    simCommand->add_flag("--bot", sim.bot, "let the built-in bot play");
+    simCommand->add_flag("--json", sim.json, "print the summary as one JSON object");
+    simCommand->add_flag("--log", sim.log, "show the game's console lines");
+    simCommand->add_option("--scene", sim.scene,
+                           "build index of the scene (default 1 when it exists, else 0)");
+
+    ScriptOptions script;
+    CLI::App* scriptCommand =
+        app.add_subcommand("script", "run a scenario file (see docs/commands.md)");
+    scriptCommand->add_option("FILE", script.file, "the scenario")->required();
+    AddStoreOptions(*scriptCommand, script.store);
+    scriptCommand->add_option("--seed", script.seed, "seed of the random generator (default 1)");
+
+    StoreOptions keys;
+    CLI::App* keysCommand = app.add_subcommand("keys", "list the saved state key by key");
+    AddStoreOptions(*keysCommand, keys);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    if (*playCommand) return RunPlayCommand(play);
+    if (*simCommand) return RunSimCommand(sim);
+    if (*scriptCommand) return RunScriptCommand(script);
+    if (*keysCommand) return RunKeysCommand(keys);
+    return 2;
+}

@@ -1,0 +1,76 @@
+#include "app/session.hpp"
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/scenefile.hpp"
+#include "engine/services/services.hpp"
+#include "engine/store/memory_store.hpp"
+#include "engine/store/prefs.hpp"
+#include "engine/store/sqlite_store.hpp"
+
+namespace cafe::app {
+
+void AddStoreOptions(CLI::App& command, StoreOptions& options) {
+    auto* save = command.add_option("--save", options.save,
+                                    "the save file to use (default: the game's own)");
+    auto* memory = command.add_flag("--memory", options.memory,
+                                    "keep the store in memory only (starts empty)");
+    save->excludes(memory);
+    memory->excludes(save);
+}
+
+std::string SavePathOf(const StoreOptions& options) {
+    if (options.memory) return {};
+    if (!options.save.empty()) return options.save;
+    return engine::DefaultSavePath().string();
+}
+
+std::unique_ptr<engine::Store> OpenStore(const StoreOptions& options) {
+    if (options.memory) return std::make_unique<engine::MemoryStore>();
+    return std::make_unique<engine::SqliteStore>(SavePathOf(options));
+}
+
+engine::ServiceSettings ServicesFor(const StoreOptions& options) {
+    if (!options.memory)
+        return engine::ServiceSettings::Load(
+            std::filesystem::path(SavePathOf(options)).parent_path());
+    engine::ServiceSettings settings;
+    for (const std::string& problem : settings.ApplyEnvironment())
+        fmt::print(stderr, "services: {}\n", problem);
+    settings.analyticsFile.clear();
+    return settings;
+}
+
+Session::Session(std::unique_ptr<engine::Store> store, const engine::ServiceSettings& services,
+                 std::uint64_t seed, float frameTime)
+    : store_(std::move(store)) {
+    engine::Prefs::Use(store_.get());
+    try {
+        engine::Services::Configure(services);
+        engine_ = std::make_unique<engine::Engine>();
+        engine::Services::AttachTo(*engine_);
+        engine_->SetFixedFrameTime(frameTime);
+        engine_->random().Seed(seed);
+        scenes_ = std::make_unique<engine::SceneFiles>(engine::SceneFiles::DefaultContentDir());
+        scenes_->Install(*engine_);
+    } catch (...) {
+        engine_.reset();
+        engine::Services::Reset();
+        engine::Prefs::Use(nullptr);
+        throw;
+    }
+}
+
+Session::~Session() {
+    // Behaviours may still write their keys while the scene goes away.
+    engine_.reset();
+    engine::Services::Reset();
+    engine::Prefs::Use(nullptr);
+    store_.reset();
+}
+
+}  // namespace cafe::app

@@ -1,0 +1,56 @@
+#pragma once
+// Session: what every command that runs the cafe sets up and tears down in order: the store
+// (the save file, another file, or memory), the engine with a fixed frame time and a seeded
+// random generator, the platform services (local clients) driven by its frames, and the scene files
+// of the content folder installed as its scenes.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace CLI {
+class App;
+}
+namespace engine {
+class Engine;
+class SceneFiles;
+class Store;
+struct ServiceSettings;
+}  // namespace engine
+
+namespace cafe::app {
+
+// --save FILE | --memory; neither: the game's own save file.
+struct StoreOptions {
+    std::string save;
+    bool memory = false;
+};
+void AddStoreOptions(CLI::App& command, StoreOptions& options);
+// The save file the options name ("" for --memory).
+std::string SavePathOf(const StoreOptions& options);
+std::unique_ptr<engine::Store> OpenStore(const StoreOptions& options);
+// The platform services as the game would have them beside that save (its services.json and
+// the environment); with --memory, the same without a file, so the events stay in memory.
+engine::ServiceSettings ServicesFor(const StoreOptions& options);
+
+constexpr float kDefaultFrameTime = 1.0f / 60.0f;
+
+class Session {
+  public:
+    // Throws ContentError when the build list of the content folder cannot be read.
+    Session(std::unique_ptr<engine::Store> store, const engine::ServiceSettings& services,
+            std::uint64_t seed, float frameTime = kDefaultFrameTime);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    engine::Store& store() { return *store_; }
+    const engine::SceneFiles& scenes() const { return *scenes_; }
+
+  private:
+    std::unique_ptr<engine::Store> store_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<engine::SceneFiles> scenes_;
+};
+
+}  // namespace cafe::app

@@ -1,0 +1,46 @@
+#pragma once
+// What a run of `cafe sim` achieved, and the observers that find it out. The command itself
+// knows only the store (the coins under "Coins"); the game adds observers for what only it
+// knows (customers who paid, buildings bought) with AddSimObserver, at start-up.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/store/store.hpp"
+
+namespace engine {
+class Engine;
+}
+
+namespace cafe::app {
+
+// Each figure stays empty until some observer reports it.
+struct SimFigures {
+    std::optional<long long> coins;
+    std::optional<long long> coinsEarned;
+    std::optional<long long> customersPaid;
+    std::optional<long long> buildingsBought;
+};
+
+class SimObserver {
+  public:
+    virtual ~SimObserver() = default;
+    // Once the scene is loaded and started, before the first frame.
+    virtual void Begin(engine::Engine& /*engine*/) {}
+    virtual void AfterFrame(engine::Engine& /*engine*/) {}
+    // Every write to the store from Begin on, with what the key held before (if anything).
+    virtual void StoreWritten(const std::string& /*key*/,
+                              const std::optional<engine::StoreValue>& /*before*/,
+                              const engine::StoreValue& /*after*/) {}
+    // At the end: fills the figures it knows.
+    virtual void Fill(engine::Engine& engine, SimFigures& figures) = 0;
+};
+
+using SimObserverFactory = std::function<std::unique_ptr<SimObserver>()>;
+void AddSimObserver(SimObserverFactory factory);
+// One of each added kind, after the command's own (coins from the store).
+std::vector<std::unique_ptr<SimObserver>> MakeSimObservers();
+
+}  // namespace cafe::app

@@ -1,0 +1,119 @@
+# Runs of the `cafe` command that check an exit code and a message: scenarios that must
+# fail, and the other commands' answers. Each test runs this same file in script mode
+# (cmake -P), which runs the command and compares.
+if(CMAKE_SCRIPT_MODE_FILE)
+  string(REPLACE "|" ";" before "${BEFORE}")
+  string(REPLACE "|" ";" args "${ARGS}")
+  if(before)
+    execute_process(COMMAND ${CAFE} ${before} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "the set-up run `cafe ${before}` exited with ${rc}:\n${out}${err}")
+    endif()
+  endif()
+  execute_process(COMMAND ${CAFE} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  message("${out}${err}")
+  if(NOT rc EQUAL EXPECT_RC)
+    message(FATAL_ERROR "`cafe ${args}` exited with ${rc}, expected ${EXPECT_RC}")
+  endif()
+  if(NOT "${out}${err}" MATCHES "${EXPECT_OUTPUT}")
+    message(FATAL_ERROR "`cafe ${args}` did not print anything matching: ${EXPECT_OUTPUT}")
+  endif()
+  return()
+endif()
+
+set(CAFE_COMMAND_CHECK ${CMAKE_CURRENT_LIST_FILE})
+set(CAFE_FAILS ${CMAKE_SOURCE_DIR}/tests/scenarios/fails)
+set(CAFE_SCRATCH ${CMAKE_CURRENT_BINARY_DIR}/scratch)
+file(MAKE_DIRECTORY ${CAFE_SCRATCH})
+
+# cafe_command_test(NAME name RC code OUTPUT regex ARGS a|b|c [BEFORE a|b|c] [CONTENT dir])
+function(cafe_command_test)
+  cmake_parse_arguments(T "" "NAME;RC;OUTPUT;ARGS;BEFORE;CONTENT" "" ${ARGN})
+  add_test(NAME command.${T_NAME}
+           COMMAND ${CMAKE_COMMAND} -DCAFE=$<TARGET_FILE:cafe> "-DARGS=${T_ARGS}" "-DBEFORE=${T_BEFORE}"
+                   -DEXPECT_RC=${T_RC} "-DEXPECT_OUTPUT=${T_OUTPUT}" -P ${CAFE_COMMAND_CHECK}
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  if(T_CONTENT)
+    set_tests_properties(command.${T_NAME} PROPERTIES ENVIRONMENT "CAFE_CONTENT=${T_CONTENT}")
+  endif()
+endfunction()
+
+# Scenarios that fail: exit 1, the file and line, and what was wrong.
+cafe_command_test(NAME failed_expectation RC 1
+  ARGS "script|${CAFE_FAILS}/expectation.cafe|--memory"
+  OUTPUT "expectation.cafe:5: expected #boxA Transform.position.x == 3, got -2")
+cafe_command_test(NAME unknown_target RC 1
+  ARGS "script|${CAFE_FAILS}/unknown_target.cafe|--memory"
+  OUTPUT "unknown_target.cafe:3: no object with the id 'nobody' in the scene")
+cafe_command_test(NAME unknown_command RC 1
+  ARGS "script|${CAFE_FAILS}/unknown_command.cafe|--memory"
+  OUTPUT "unknown_command.cafe:2: unknown command 'jump'")
+cafe_command_test(NAME unknown_field RC 1
+  ARGS "script|${CAFE_FAILS}/unknown_field.cafe|--memory"
+  OUTPUT "unknown_field.cafe:2: Transform \\(a Transform\\) has no part 'positon'")
+cafe_command_test(NAME ordering_of_texts RC 1
+  ARGS "script|${CAFE_FAILS}/text_order.cafe|--memory"
+  OUTPUT "text_order.cafe:3: .*'<' compares numbers")
+cafe_command_test(NAME finish_without_video RC 1
+  ARGS "script|${CAFE_FAILS}/no_video.cafe|--memory"
+  OUTPUT "no_video.cafe:2: ads finish: no video is playing")
+cafe_command_test(NAME analytics_event_missing RC 1
+  ARGS "script|${CAFE_FAILS}/no_event.cafe|--memory"
+  OUTPUT "no_event.cafe:3: expected an analytics event 'level_start' since the start, got none")
+cafe_command_test(NAME broken_scene_file RC 1
+  ARGS "script|${CAFE_FAILS}/broken_scene.cafe|--memory" CONTENT ${CAFE_FAILS}/content
+  OUTPUT "broken_scene.cafe:4: content error: scenes/broken.json: object 'box': field 'position': ")
+cafe_command_test(NAME missing_script RC 1
+  ARGS "script|${CAFE_FAILS}/no_such_file.cafe|--memory"
+  OUTPUT "cannot read .*no_such_file.cafe")
+
+# A save written by one script is read by the next, and listed by `cafe keys` with owners.
+file(WRITE ${CAFE_SCRATCH}/write.cafe
+  "store set Coins int 120\nstore set Greeting string hello there\nstore set Speed float 0.25\n")
+file(WRITE ${CAFE_SCRATCH}/read.cafe
+  "store expect Coins == 120\nstore expect Greeting == hello there\nstore expect Speed == 0.25\n")
+cafe_command_test(NAME save_kept_between_runs RC 0
+  BEFORE "script|${CAFE_SCRATCH}/write.cafe|--save|${CAFE_SCRATCH}/kept.db"
+  ARGS "script|${CAFE_SCRATCH}/read.cafe|--save|${CAFE_SCRATCH}/kept.db"
+  OUTPUT "script ok: 3 expectations")
+cafe_command_test(NAME keys_lists_types_values_owners RC 0
+  BEFORE "script|${CAFE_SCRATCH}/write.cafe|--save|${CAFE_SCRATCH}/listed.db"
+  ARGS "keys|--save|${CAFE_SCRATCH}/listed.db"
+  OUTPUT "Coins +int +120 +\\(Wallet\\)\nGreeting +string +\"hello there\"\nSpeed +float +0.25\n")
+cafe_command_test(NAME keys_of_missing_save RC 0
+  ARGS "keys|--save|${CAFE_SCRATCH}/never_written.db"
+  OUTPUT "no save at .*never_written.db")
+
+# The other commands.
+cafe_command_test(NAME help_lists_commands RC 0 ARGS "--help"
+  OUTPUT "play.*sim.*script.*keys")
+cafe_command_test(NAME bad_option RC 2 ARGS "sim|--minutes|many"
+  OUTPUT "--minutes")
+cafe_command_test(NAME save_or_memory RC 2 ARGS "keys|--memory|--save|x.db"
+  OUTPUT "excludes")
+cafe_command_test(NAME play_without_window RC 2 ARGS "play|--memory"
+  OUTPUT "cafe play: .*cafe sim --bot")
+cafe_command_test(NAME sim_without_bot RC 2 ARGS "sim|--memory|--bot"
+  OUTPUT "no bot is built in this version")
+cafe_command_test(NAME sim_summary_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json"
+  OUTPUT "^\\{.*\"frames\":180,.*\"game_seconds\":3\\.0.*\\}\n")
+cafe_command_test(NAME sim_unknown_scene RC 2 ARGS "sim|--memory|--scene|7"
+  OUTPUT "no scene with build index 7")
+
+# The registry walked on a scene of engine and game components, and its failures.
+set(CAFE_REGISTRY ${CMAKE_SOURCE_DIR}/tests/scenarios/registry)
+cafe_command_test(NAME registry_parts RC 0 CONTENT ${CAFE_REGISTRY}/content
+  ARGS "script|${CAFE_REGISTRY}/parts.cafe|--memory|--seed|1"
+  OUTPUT "#holder PickUpObjects.inventory = \\[\"#pizza\", \"#pasta\"\\].*script ok: 25 expectations")
+function(cafe_registry_failure name regex)
+  cafe_command_test(NAME registry_${name} RC 1 CONTENT ${CAFE_REGISTRY}/content
+    ARGS "script|${CAFE_REGISTRY}/fails/${name}.cafe|--memory" OUTPUT "${name}.cafe:${regex}")
+endfunction()
+cafe_registry_failure(wrong_type "2: cannot set #pizza FoodManager.cost to many: expected a whole number")
+cafe_registry_failure(bad_enum "2: cannot set #pizza FoodManager.type to Soup: 'Soup' is not a .*Ingredient, Blank, Meal")
+cafe_registry_failure(empty_reference "3: Toggle.graphic is an empty reference, with no part 'color'")
+cafe_registry_failure(past_the_end "3: PickUpObjects.inventory \\(a list of .*\\) has no part '1'")
+cafe_registry_failure(unknown_method "2: @Toggle has no method 'Explode'")
+cafe_registry_failure(disabled_instance "3: no active Text in the scene")
+cafe_registry_failure(count_is_read_only "2: cannot set .*count cannot be set")
+cafe_registry_failure(dangling_reference "2: cannot set #toggle Toggle.graphic to #nobody: no object with the id 'nobody'")
