@@ -14,6 +14,7 @@ Scene::Scene(std::string name, int buildIndex)
     : name_(std::move(name)), buildIndex_(buildIndex), scheduler_(std::make_unique<Scheduler>(*this)) {}
 
 Scene::~Scene() {
+    unloading_ = true;
     // Everything goes as if destroyed at the end of a frame: disable, destroy, then free.
     for (GameObject* root : roots()) DestroyNow(*root);
     scheduler_.reset();

@@ -29,6 +29,8 @@ public:
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     int buildIndex() const { return buildIndex_; }
+    // True while the scene is being torn down (its objects go without further reports).
+    bool unloading() const { return unloading_; }
 
     // A new, active object at the root (or under `parent`); its behaviours wake as they are
     // added.
@@ -144,6 +146,7 @@ private:
     };
     std::vector<PendingDestroy> pendingDestroy_;
     int batchDepth_ = 0;
+    bool unloading_ = false;
     std::vector<Ref<GameObject>> batchRoots_;
     std::unique_ptr<Scheduler> scheduler_;
     std::map<std::type_index, std::unique_ptr<SceneSystem>> systems_;

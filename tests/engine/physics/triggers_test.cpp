@@ -1,0 +1,240 @@
+// Trigger zones as the cafe's behaviours see them: enter, stay and exit once per physics step,
+// only where a rigid body takes part, and the reports that enabling, disabling, activating and
+// destroying colliders inside a zone give.
+#include "physics_fixture.hpp"
+
+using namespace physics_test;
+
+namespace {
+
+class Triggers : public PhysicsScene {
+  public:
+    // A zone on the floor and the player (layer 3, kinematic body) beside it.
+    void SetUp() override {
+        zoneObject = &Object("Zone", {0, 0, 0});
+        zone = &Box(*zoneObject, {2, 2, 2}, true);
+        Listen(*zoneObject, "zone");
+        playerObject = &Object("Player", {5, 0, 0});
+        playerObject->layer = 3;
+        player = &Ball(*playerObject, 0.5f);
+        Kinematic(*playerObject);
+        Listen(*playerObject, "player");
+    }
+    void PlayerTo(Vector3 p) { playerObject->transform().set_position(p); }
+
+    GameObject* zoneObject = nullptr;
+    BoxCollider* zone = nullptr;
+    GameObject* playerObject = nullptr;
+    SphereCollider* player = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Triggers, EnterThenStayEveryStepThenExitOnce) {
+    Step();
+    EXPECT_TRUE(Take().empty());
+    PlayerTo({0.5f, 0, 0});
+    Step();
+    EXPECT_EQ((Lines{"zone: Enter Player", "player: Enter Zone", "zone: Stay Player",
+                     "player: Stay Zone"}),
+              Take());
+    Step(3);
+    EXPECT_EQ(6u, Take().size()) << "a stay for each side on each step";
+    PlayerTo({5, 0, 0});
+    Step();
+    EXPECT_EQ((Lines{"zone: Exit Player", "player: Exit Zone"}), Take());
+    Step(2);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(Triggers, TwoStaticCollidersNeverReportUntilOneGetsABody) {
+    GameObject& floor = Object("Floor", {0, -1, 0});
+    Box(floor, {10, 1, 10});
+    Listen(floor, "floor");
+    Step(2);
+    EXPECT_TRUE(Take().empty()) << "the zone stands on the floor: both static";
+    Kinematic(floor);
+    Step();
+    EXPECT_EQ(
+        (Lines{"zone: Enter Floor", "floor: Enter Zone", "zone: Stay Floor", "floor: Stay Zone"}),
+        Take());
+}
+
+TEST_F(Triggers, ColliderBelowARigidBodyReportsToTheBodyObjectToo) {
+    GameObject& cart = Object("Cart", {5, 0, 0});
+    cart.AddComponent<Rigidbody>().useGravity = false;
+    Listen(cart, "cart");
+    GameObject& basket = Object("Basket", {5, 0, 0}, &cart.transform());
+    Box(basket, {0.5f, 0.5f, 0.5f});
+    Listen(basket, "basket");
+    cart.transform().set_position({0, 0, 0});
+    Step();
+    EXPECT_EQ((Lines{"zone: Enter Basket", "basket: Enter Zone", "cart: Enter Zone",
+                     "zone: Stay Basket", "basket: Stay Zone", "cart: Stay Zone"}),
+              Take());
+}
+
+TEST_F(Triggers, CollidersOfOneBodyNeverReportEachOther) {
+    GameObject& sensor = Object("Sensor", {5, 0, 0}, &playerObject->transform());
+    Ball(sensor, 1.0f, true);
+    Listen(sensor, "sensor");
+    Step(2);
+    EXPECT_TRUE(Take().empty()) << "the sensor and the player's ball are parts of one body";
+}
+
+TEST_F(Triggers, DisabledBehaviourHearsNothing) {
+    PlayerTo({0, 0, 0});
+    playerObject->GetComponent<Journal>()->set_enabled(false);
+    Step();
+    EXPECT_EQ((Lines{"zone: Enter Player", "zone: Stay Player"}), Take());
+}
+
+TEST_F(Triggers, ReenabledTriggerReportsEnterForWhatIsAlreadyInside) {
+    PlayerTo({0, 0, 0});
+    Step(2);
+    Take();
+    zone->set_enabled(false);
+    EXPECT_EQ((Lines{"zone: Exit Player", "player: Exit Zone"}), Take())
+        << "the exit comes at once";
+    Step();
+    EXPECT_TRUE(Take().empty());
+    zone->set_enabled(true);
+    EXPECT_TRUE(Take().empty()) << "the enter waits for the next physics step";
+    Step();
+    EXPECT_EQ((Lines{"zone: Enter Player", "player: Enter Zone", "zone: Stay Player",
+                     "player: Stay Zone"}),
+              Take());
+}
+
+TEST_F(Triggers, ObjectActivatedInsideATriggerReportsEnter) {
+    playerObject->SetActive(false);
+    PlayerTo({0, 0, 0});
+    Step(2);
+    EXPECT_TRUE(Take().empty());
+    playerObject->SetActive(true);
+    Step();
+    EXPECT_EQ((Lines{"zone: Enter Player", "player: Enter Zone", "zone: Stay Player",
+                     "player: Stay Zone"}),
+              Take());
+}
+
+TEST_F(Triggers, ColliderLeavingInsideAZoneReportsExitToWhatRemains) {
+    struct Case {
+        const char* name;
+        std::function<void(Triggers&)> leave;
+        bool atEndOfFrame;  // a destruction happens when the frame ends
+        Lines expected;
+    };
+    const std::vector<Case> cases = {
+        {"collider disabled",
+         [](Triggers& t) { t.player->set_enabled(false); },
+         false,
+         {"zone: Exit Player", "player: Exit Zone"}},
+        {"object deactivated",
+         [](Triggers& t) { t.playerObject->SetActive(false); },
+         false,
+         {"zone: Exit Player"}},
+        {"object destroyed",
+         [](Triggers& t) { t.scene().Destroy(*t.playerObject); },
+         true,
+         {"zone: Exit Player"}},
+        {"collider destroyed",
+         [](Triggers& t) { t.scene().Destroy(*t.player); },
+         true,
+         {"zone: Exit Player", "player: Exit Zone"}},
+        {"zone's object destroyed",
+         [](Triggers& t) { t.scene().Destroy(*t.zoneObject); },
+         true,
+         {"player: Exit Zone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        Take();
+        engine.NewScene();
+        SetUp();
+        PlayerTo({0, 0, 0});
+        Step(2);
+        Take();
+        c.leave(*this);
+        if (c.atEndOfFrame) {
+            EXPECT_TRUE(Take().empty());
+            engine.Frame();
+        }
+        Lines got = Take();
+        // Reports of the step in that same frame come before the destruction at its end.
+        if (c.atEndOfFrame) got.erase(got.begin(), got.begin() + 2);
+        EXPECT_EQ(c.expected, got);
+        Step(2);
+        EXPECT_TRUE(Take().empty()) << "nothing more once it has left";
+    }
+}
+
+TEST_F(Triggers, ReportsComeExitsFirstThenEntersThenStaysInJoinOrder) {
+    GameObject& second = Object("Second", {10, 0, 0});
+    Box(second, {2, 2, 2}, true);
+    Listen(second, "second");
+    PlayerTo({0, 0, 0});
+    Step();
+    Take();
+    // The player steps from the first zone into the second as a crate lands in the first.
+    GameObject& crate = Object("Crate", {0, 0, 0});
+    Box(crate, {0.5f, 0.5f, 0.5f});
+    Kinematic(crate);
+    PlayerTo({10, 0, 0});
+    Step();
+    EXPECT_EQ((Lines{"zone: Exit Player", "player: Exit Zone", "zone: Enter Crate",
+                     "second: Enter Player", "player: Enter Second", "zone: Stay Crate",
+                     "second: Stay Player", "player: Stay Second"}),
+              Take());
+}
+
+TEST_F(Triggers, BehaviourMayDisableAndDestroyThingsInsideAReport) {
+    GameObject& second = Object("Second", {0, 0, 0});
+    Box(second, {2, 2, 2}, true);
+    Listen(second, "second");
+    GameObject& spare = Object("Spare", {0, 0, 0});
+    Ball(spare, 0.2f);
+    Kinematic(spare);
+    // The first zone, on its first contact with the player, switches the player's collider
+    // off and destroys the spare.
+    zoneObject->GetComponent<Journal>()->onReport = [&](const std::string& kind, Collider& other) {
+        if (kind == "Enter" && other.gameObject().name == "Player") {
+            player->set_enabled(false);
+            scene().Destroy(spare);
+        }
+    };
+    PlayerTo({0, 0, 0});
+    Step();
+    // The player's enter stops halfway; its enter into the second zone never goes out, so
+    // neither does an exit from it. The spare goes at the end of the frame.
+    EXPECT_EQ((Lines{"zone: Enter Player", "zone: Exit Player", "player: Exit Zone",
+                     "zone: Enter Spare", "second: Enter Spare", "zone: Stay Spare",
+                     "second: Stay Spare", "zone: Exit Spare", "second: Exit Spare"}),
+              Take());
+    Step();
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(Triggers, TurningATriggerSolidOrIgnoringALayerEndsThePair) {
+    PlayerTo({0, 0, 0});
+    Step();
+    Take();
+    zone->isTrigger = false;
+    Step();
+    EXPECT_EQ((Lines{"zone: Exit Player", "player: Exit Zone"}), Take());
+    zone->isTrigger = true;
+    Step();
+    EXPECT_EQ(4u, Take().size());
+    physics().IgnoreLayerCollision(0, 3);
+    Step();
+    EXPECT_EQ((Lines{"zone: Exit Player", "player: Exit Zone"}), Take());
+}
+
+TEST_F(Triggers, UnloadingTheSceneSendsNoReports) {
+    PlayerTo({0, 0, 0});
+    Step();
+    Take();
+    engine.NewScene();
+    EXPECT_TRUE(Take().empty());
+}
