@@ -74,7 +74,12 @@ CAFE_REGISTER(FoodManager) {
         .Field("type", &FoodManager::type)
         .Field("foodName", &FoodManager::foodName)
         .Field("ingName", &FoodManager::ingName)
-        .Field("cost", &FoodManager::cost);
+        .Field("cost", &FoodManager::cost)
+        // Content cannot name a field "type" (that key names the component's type), so item
+        // templates set the stage through this alias.
+        .Property<Food::foodType>(
+            "foodType", [](FoodManager& f) { return f.type; },
+            [](FoodManager& f, const Food::foodType& v) { f.type = v; });
 }
 
 CAFE_REGISTER(IngredientManager) {

@@ -38,6 +38,9 @@ std::string QuestCompleted(const std::string& quest) { return quest + "_complete
 std::string BonusGetOnce(const std::string& bonus) { return bonus + "_get_once"; }
 std::string Pointed(const std::string& name, int target) { return name + std::to_string(target) + "_Pointed"; }
 std::string SkinAds(int skin) { return "skin_" + std::to_string(skin) + "_ad"; }
+std::string BuildingLevelGuard(const std::string& name, int level, const std::string& param) {
+    return name + std::to_string(level) + (param.empty() ? std::string("none") : param);
+}
 
 std::string Owner(const std::string& key) {
     static const std::map<std::string, std::string> fixed = {
@@ -90,6 +93,9 @@ std::string Owner(const std::string& key) {
         if (EndsWith(key, s.text)) return s.owner;
     if (key.rfind("worker_", 0) == 0 && EndsWith(key, "_level")) return "WorkerManager";
     if (key.rfind("skin_", 0) == 0 && EndsWith(key, "_ad")) return "CustomizationManager";
+    // A building's level report: the name, a level, then "none".
+    if (EndsWith(key, "none") && key.size() > 4 && key[key.size() - 5] >= '0' && key[key.size() - 5] <= '9')
+        return "AnalyticsManager (one-time guard)";
     if (EndsWith(key, "Count")) return "BottlePlacer";
     return "";
 }

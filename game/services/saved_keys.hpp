@@ -53,6 +53,8 @@ std::string QuestCompleted(const std::string& questType);     // + "_completed"
 std::string BonusGetOnce(const std::string& bonusName);       // + "_get_once"
 std::string Pointed(const std::string& objectName, int moneyTarget);  // name + target + "_Pointed"
 std::string SkinAds(int skinIndex);                           // "skin_" + index + "_ad"
+// The one-time guard of a building's level report: name + level + param ("none" when empty).
+std::string BuildingLevelGuard(const std::string& buildingName, int level, const std::string& param);
 
 // The class that owns a key, by its fixed text or the shape it was built with; "" when the
 // key is none of the game's (analytics one-time guards are named as such where recognisable).

@@ -127,8 +127,12 @@ TEST_F(BladeTest, BladeSlidingInSidewaysCutsOnceItsPlaneRunsThrough) {
     for (int i = 1; i <= 40; ++i) {
         knife->transform().Translate(Vector3(0.05f, 0, 0));
         engine.Frame();
-        if (i == 30) EXPECT_EQ(Cuts(), 0) << "touching the edge is no cut";
-        if (i == 32) EXPECT_EQ(Cuts(), 1) << "cut once the plane is inside";
+        if (i == 30) {
+            EXPECT_EQ(Cuts(), 0) << "touching the edge is no cut";
+        }
+        if (i == 32) {
+            EXPECT_EQ(Cuts(), 1) << "cut once the plane is inside";
+        }
     }
     EXPECT_EQ(Cuts(), 1);
     ASSERT_FALSE(log.empty());

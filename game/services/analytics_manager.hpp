@@ -1,0 +1,23 @@
+#pragma once
+// AnalyticsManager: the one place the cafe reports to its two analytics services. Each
+// report of a progress step is sent once per device: a guard key in the saved store marks it
+// as sent.
+#include <string>
+
+#include "engine/core/component.hpp"
+
+namespace cafe {
+
+class AnalyticsManager : public engine::Behaviour {
+  public:
+    // Console lines of the reports are written only while this is set.
+    static bool logInConsole;
+
+    // A building reached `buildingLevel` (0: it was made available for purchase). Sent once
+    // per name, level and parameter.
+    static void SendBuildingLevel(const std::string& buildingName, int buildingLevel,
+                                  const std::string& buildingParam);
+    static void ConsoleLog(const std::string& message);
+};
+
+}  // namespace cafe
