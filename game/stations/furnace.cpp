@@ -31,9 +31,8 @@ bool ValidSlot(const std::vector<Ref<Transform>>& slots, int index) {
 
 bool Holds(const PickUpObjects& stack, const GameObject& item) {
     const auto& inv = stack.inventory;
-    return std::find_if(inv.begin(), inv.end(), [&](const Ref<GameObject>& r) {
-               return r == &item;
-           }) != inv.end();
+    return std::find_if(inv.begin(), inv.end(),
+                        [&](const Ref<GameObject>& r) { return r == &item; }) != inv.end();
 }
 
 int SavedCount(const std::string& key, const char* pile, const std::string& ovenName) {

@@ -27,10 +27,10 @@ class Furnace : public WorkSpace {
     float outputTimeout = 0;  // no step reads it
     std::vector<engine::Ref<engine::Transform>> blankPositions;  // input slots
     std::vector<engine::Ref<engine::Transform>> mealPositions;   // meal slots
-    int blankPosCount = 0;    // highest input slot index, taken at start
-    int blankPosCurrent = 0;  // next input slot
-    int mealPosCurrent = 0;   // meal slot in use; no step advances it
-    std::vector<engine::Ref<engine::GameObject>> meals;   // finished meals, oldest first
+    int blankPosCount = 0;                               // highest input slot index, taken at start
+    int blankPosCurrent = 0;                             // next input slot
+    int mealPosCurrent = 0;                              // meal slot in use; no step advances it
+    std::vector<engine::Ref<engine::GameObject>> meals;  // finished meals, oldest first
     std::vector<engine::Ref<engine::GameObject>> blanks;  // blanks waiting, oldest first
     engine::Ref<engine::Transform> furnacePoint;          // where the cook stands
     int mealCost = 5;                                     // price of each meal baked here
