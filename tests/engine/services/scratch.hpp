@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+
+#include "tests/support/scratch_folder.hpp"
 #include <fstream>
 #include <optional>
 #include <string>
@@ -10,25 +12,6 @@
 
 namespace cafe_test {
 
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "cafe-services-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 inline std::vector<std::string> ReadLines(const std::filesystem::path& p) {
     std::vector<std::string> lines;

@@ -1,33 +1,16 @@
 #pragma once
-// A fresh folder under the system's temporary folder for one test, removed afterwards.
+// Files of the store tests, in a scratch folder (tests/support/scratch_folder.hpp).
 #include <stdlib.h>
 
 #include <filesystem>
+
+#include "tests/support/scratch_folder.hpp"
 #include <fstream>
 #include <iterator>
 #include <string>
 
 namespace cafe_test {
 
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "cafe-store-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 inline std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
