@@ -12,6 +12,7 @@
 #include "game/core/pick_up_objects.hpp"
 #include "game/core/tweens.hpp"
 #include "game/economy/player_star.hpp"
+#include "game/minigames/mini_game.hpp"
 #include "game/services/saved_keys.hpp"
 
 namespace cafe {
@@ -207,19 +208,18 @@ Routine Furnace::OutputRoutine(Ref<PickUpObjects> pickUpObjects) {
     }
     Save();
     co_await Wait::Seconds(inputTimeout);
-    if (!sliceMiniGame || !pickUpObjects || !TryStartSliceGame(*pickUpObjects)) {
+    if (!sliceMiniGame || !pickUpObjects ||
+        !sliceMiniGame->Try_StartMiniGame(pickUpObjects->gameObject())) {
         sliceGame = false;
         co_return;
     }
-    while (SliceGameInProgress()) co_await Wait::Seconds(inputTimeout);
+    for (;;) {
+        co_await Wait::Seconds(inputTimeout);
+        // A game that went away has ended as far as the oven can tell.
+        if (!sliceMiniGame || !sliceMiniGame->gameInProgress) break;
+    }
     sliceGame = false;
 }
-
-// The slicing game is not in the cafe yet: an oven that names one offers nothing, which
-// reads as the game refusing to start.
-bool Furnace::TryStartSliceGame(PickUpObjects&) { return false; }
-
-bool Furnace::SliceGameInProgress() const { return false; }
 
 Routine Furnace::ProcessRoutine(Ref<PickUpObjects> pickUpObjects) {
     if (!pickUpObjects || pickUpObjects->count() == 0) co_return;

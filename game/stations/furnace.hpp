@@ -17,6 +17,7 @@ class Transform;
 
 namespace cafe {
 
+class MiniGame;
 class PickUpObjects;
 
 class Furnace : public WorkSpace {
@@ -35,9 +36,8 @@ class Furnace : public WorkSpace {
     engine::Ref<engine::Transform> furnacePoint;          // where the cook stands
     int mealCost = 5;                                     // price of each meal baked here
     std::string blanksKey, mealsKey;                      // saved counts, built at start
-    // The pizza-slicing game offered after each meal taken; none: no game. The game itself
-    // is not in the cafe yet, so an oven that names one finds it refusing to start.
-    engine::Ref<engine::Behaviour> sliceMiniGame;
+    // The pizza-slicing game offered after each meal taken here; none: no game.
+    engine::Ref<MiniGame> sliceMiniGame;
     bool sliceGame = false;  // a meal was handed out and its slicing game is pending or running
 
     // Builds the saved keys, initialises the building, rebuilds both piles.
@@ -89,9 +89,6 @@ class Furnace : public WorkSpace {
                                 std::vector<engine::Ref<engine::GameObject>>& pile);
     // Drops entries whose item was destroyed elsewhere (the trash can, a customer).
     void ForgetLost();
-    // Whether the slicing game at this oven starts for the stack's owner.
-    bool TryStartSliceGame(PickUpObjects& pickUpObjects);
-    bool SliceGameInProgress() const;
 };
 
 }  // namespace cafe

@@ -25,6 +25,7 @@
 #include "game/core/tweens.hpp"
 #include "game/economy/player_star.hpp"
 #include "game/economy/wallet.hpp"
+#include "game/minigames/mini_game.hpp"
 #include "game/services/saved_keys.hpp"
 #include "game/stations/unlock_building_manager.hpp"
 #include "game/stations/work_space_collision.hpp"
@@ -243,21 +244,49 @@ TEST_F(Ovens, OutputZoneHandsOverOneMealPerZoneTimeOut) {
     EXPECT_EQ(Prefs::GetInt(SavedKeys::FurnaceMeals(kBlankName)), 0);
 }
 
-TEST_F(Ovens, OvenWithASlicingGameHoldsBackTheNextMealUntilTheGameHasRefusedOrEnded) {
-    Prefs::SetInt(SavedKeys::FurnaceBlanks(kBlankName), 0);
-    Prefs::SetInt(SavedKeys::FurnaceMeals(kBlankName), 2);
-    Furnace& furnace = StartBoughtCafe();
-    furnace.sliceMiniGame = &furnace;  // names a game; none can start in this cafe
-    furnace.actionId = static_cast<int>(WorkSpace::actions::output);
-    furnace.Out(*stack);
-    EXPECT_EQ(stack->count(), 1);
-    EXPECT_TRUE(furnace.sliceGame);
-    furnace.Out(*stack);
-    EXPECT_EQ(stack->count(), 1) << "nothing while the game is pending";
-    engine.RunSeconds(furnace.inputTimeout + 0.05);
-    EXPECT_FALSE(furnace.sliceGame) << "the game refused to start";
-    furnace.Out(*stack);
-    EXPECT_EQ(stack->count(), 2);
+TEST_F(Ovens, OvenWithASlicingGameHandsOutNoFurtherMealUntilTheGameRefusedOrEnded) {
+    struct Case {
+        const char* name;
+        bool zoneShown;  // a game whose interaction zone is hidden refuses to start
+    };
+    const Case cases[] = {{"refused", false}, {"played", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.DeleteAll();
+        Prefs::SetInt(SavedKeys::FurnaceBlanks(kBlankName), 0);
+        Prefs::SetInt(SavedKeys::FurnaceMeals(kBlankName), 2);
+        Furnace& furnace = StartBoughtCafe();
+        GameObject& gameObject = scene().Create("PizzaCut");
+        auto& game = gameObject.AddComponent<MiniGame>();
+        game.cameraFlowIn = game.cameraFlowOut = false;
+        game.transitionDuration = 0.2f;
+        GameObject& zone = scene().Create("SliceZone");
+        zone.SetActive(c.zoneShown);
+        game.interactionZone = &zone;
+        furnace.sliceMiniGame = &game;
+        engine.Frame();
+
+        furnace.actionId = static_cast<int>(WorkSpace::actions::output);
+        furnace.Out(*stack);
+        EXPECT_EQ(stack->count(), 1);
+        EXPECT_TRUE(furnace.sliceGame);
+        furnace.Out(*stack);
+        EXPECT_EQ(stack->count(), 1) << "nothing while the game is pending";
+        engine.RunSeconds(furnace.inputTimeout + 0.05);
+        EXPECT_EQ(game.gameInProgress, c.zoneShown);
+        if (c.zoneShown) {
+            EXPECT_TRUE(furnace.sliceGame) << "the game runs";
+            engine.RunSeconds(2.0);
+            furnace.Out(*stack);
+            EXPECT_EQ(stack->count(), 1) << "nothing while the game runs";
+            game.EndMiniGame();
+            engine.RunSeconds(2.0);
+            ASSERT_FALSE(game.gameInProgress);
+        }
+        EXPECT_FALSE(furnace.sliceGame);
+        furnace.Out(*stack);
+        EXPECT_EQ(stack->count(), 2);
+    }
 }
 
 // ---- buying -------------------------------------------------------------------------------
