@@ -31,7 +31,7 @@ namespace {
 const Vector3 kAway{30, 0, 30};
 
 // What a building is made of in these scenes; the cafe's own come from the Building template.
-struct BuildingSpec {
+struct BuildingPlan {
     std::string name;
     int id = 0;
     int previous = -1;
@@ -54,7 +54,7 @@ class Buildings : public ::testing::Test {
 
     // Builds the cafe in one batch, as a scene file loads, and runs its first frame. Called
     // again after NewScene it is the next start-up with the same store.
-    void BuildCafe(const std::vector<BuildingSpec>& specs, Vector3 playerAt = kAway) {
+    void BuildCafe(const std::vector<BuildingPlan>& plans, Vector3 playerAt = kAway) {
         buildings.clear();
         Scene& s = scene();
         s.BeginBatch();
@@ -70,10 +70,10 @@ class Buildings : public ::testing::Test {
         capsule.height = 1.8f;
         capsule.center = {0, 0.9f, 0};
         player = &p;
-        for (const BuildingSpec& spec : specs) {
-            Building& b = MakeBuilding(spec);
+        for (const BuildingPlan& plan : plans) {
+            Building& b = MakeBuilding(plan);
             buildings.emplace_back(&b);
-            if (!spec.available) {
+            if (!plan.available) {
                 b.gameObject().SetActive(false);
                 manager.CafeProps.emplace_back(&b.gameObject());
             }
@@ -82,16 +82,16 @@ class Buildings : public ::testing::Test {
         engine.Frame();
     }
 
-    Building& MakeBuilding(const BuildingSpec& spec) {
+    Building& MakeBuilding(const BuildingPlan& plan) {
         Scene& s = scene();
-        GameObject& root = s.Create(spec.name);
-        root.transform().set_position(spec.at);
+        GameObject& root = s.Create(plan.name);
+        root.transform().set_position(plan.at);
         root.AddComponent<Rigidbody>().isKinematic = true;
         auto& b = root.AddComponent<Building>();
-        b.buildingId = spec.id;
-        b.previousBuildingId = spec.previous;
-        b.buildingCost = spec.price;
-        b.popUpSpeedMod = spec.popUpSpeedMod;
+        b.buildingId = plan.id;
+        b.previousBuildingId = plan.previous;
+        b.buildingCost = plan.price;
+        b.popUpSpeedMod = plan.popUpSpeedMod;
 
         GameObject& demo = s.Create("Demo", &root.transform());
         auto& zone = demo.AddComponent<BoxCollider>();
@@ -118,9 +118,9 @@ class Buildings : public ::testing::Test {
     }
 
     // The next start-up: the scene goes, the store stays.
-    void Restart(const std::vector<BuildingSpec>& specs, Vector3 playerAt = kAway) {
+    void Restart(const std::vector<BuildingPlan>& plans, Vector3 playerAt = kAway) {
         engine.NewScene();
-        BuildCafe(specs, playerAt);
+        BuildCafe(plans, playerAt);
     }
 
     void StepInto(const Building& b) { player->transform().set_position(b.transform().position()); }
@@ -206,7 +206,7 @@ TEST_F(Buildings, TicksWaitScaledTimeSoAFrozenClockPaysNothing) {
 
 TEST_F(Buildings, LeavingHalfwayKeepsThePartialPaymentAcrossARestart) {
     Prefs::SetInt(SavedKeys::Coins, 1000);
-    const std::vector<BuildingSpec> cafe = {{"Oven", 4, -1, 160}};
+    const std::vector<BuildingPlan> cafe = {{"Oven", 4, -1, 160}};
     BuildCafe(cafe);
     StepInto(*buildings[0]);
     engine.RunSeconds(1.0);
@@ -240,7 +240,7 @@ TEST_F(Buildings, LeavingHalfwayKeepsThePartialPaymentAcrossARestart) {
 
 TEST_F(Buildings, AGameClosedMidPurchaseLosesNoMoney) {
     Prefs::SetInt(SavedKeys::Coins, 1000);
-    const std::vector<BuildingSpec> cafe = {{"Oven", 4, -1, 800}};
+    const std::vector<BuildingPlan> cafe = {{"Oven", 4, -1, 800}};
     BuildCafe(cafe);
     StepInto(*buildings[0]);
     engine.RunSeconds(0.5);
@@ -338,7 +338,7 @@ TEST_F(Buildings, APopUpThatCannotMoveEndsOnItsStartingScaleAtOnce) {
 
 TEST_F(Buildings, LevelsAreReportedOnceEachUnderTheirGuardKeys) {
     Prefs::SetInt(SavedKeys::Coins, 1000);
-    const std::vector<BuildingSpec> cafe = {{"Oven", 3, -1, 10},
+    const std::vector<BuildingPlan> cafe = {{"Oven", 3, -1, 10},
                                             {"Shelf", 7, 3, 50, false, {6, 0, 0}}};
     BuildCafe(cafe);
     StepInto(*buildings[0]);
