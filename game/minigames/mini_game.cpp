@@ -100,8 +100,7 @@ void MiniGame::StartMiniGame() {
 
     if (player) {
         player->set_enabled(false);
-        if (miniGameTrigger)
-            player->GoTo(miniGameTrigger->position() + miniGameTrigger->right());
+        if (miniGameTrigger) player->GoTo(miniGameTrigger->position() + miniGameTrigger->right());
     }
 }
 
@@ -232,7 +231,8 @@ CAFE_REGISTER(MiniGame) {
         .Method("Try_StartMiniGame", &MiniGame::Try_StartMiniGameObject)
         .Method("StartMiniGame", &MiniGame::StartMiniGame)
         .Method("EndMiniGame", &MiniGame::EndMiniGame)
-        .Method("SetSliderValue", static_cast<Routine (MiniGame::*)(float)>(&MiniGame::SetSliderValue))
+        .Method("SetSliderValue",
+                static_cast<Routine (MiniGame::*)(float)>(&MiniGame::SetSliderValue))
         .Method("ResetSliderValue", static_cast<Routine (MiniGame::*)()>(&MiniGame::SetSliderValue))
         .Method("PlayWinFX", &MiniGame::PlayWinFX)
         .Method("SetInteractionZone", &MiniGame::SetInteractionZone)

@@ -24,14 +24,14 @@ class MiniGame : public engine::Behaviour {
   public:
     engine::Ref<engine::GameObject> miniGameCanvas;  // the game's own UI, shown while it runs
     engine::Ref<engine::Image> progressBar;  // fill 0..1; its grandparent is the pulsing frame
-    engine::Ref<engine::Transform> cameraPosition;   // the close-up pose
-    engine::Ref<engine::GameObject> interactionZone; // optional: set and hidden, no game starts
-    float transitionDuration = 1;     // each camera flight and each wait of the end
-    float nearClipPlane = 3;          // the camera's near clip during the close-up
-    float originalNearClipPlane = 3;  // the camera's own near clip, restored at the end
-    bool camIsMoving = false;         // a camera flight runs
-    engine::Ref<engine::GameObject> mainCanvas;    // the main UI (carries a canvas group)
-    engine::Ref<engine::GameObject> savedCamera;   // the pose to return to; filled once only
+    engine::Ref<engine::Transform> cameraPosition;    // the close-up pose
+    engine::Ref<engine::GameObject> interactionZone;  // optional: set and hidden, no game starts
+    float transitionDuration = 1;                     // each camera flight and each wait of the end
+    float nearClipPlane = 3;                          // the camera's near clip during the close-up
+    float originalNearClipPlane = 3;              // the camera's own near clip, restored at the end
+    bool camIsMoving = false;                     // a camera flight runs
+    engine::Ref<engine::GameObject> mainCanvas;   // the main UI (carries a canvas group)
+    engine::Ref<engine::GameObject> savedCamera;  // the pose to return to; filled once only
     engine::Ref<engine::Transform> miniGameTrigger;  // the player waits one unit to its right
     engine::Ref<PlayerMovement> player;              // found at start on the money-flow object
     bool gameInProgress = false;  // from the start until the end sequence has finished

@@ -17,9 +17,9 @@ class MiniGameManager : public engine::Behaviour {
     static MiniGameManager* Instance;
 
     std::vector<engine::Ref<MiniGame>> miniGames;  // offered in this order
-    bool inProgress = false;      // a waiting routine runs
-    float waitForMinigame = 1.5f;  // minutes between offers
-    int iterator = 0;             // index of the next game to consider
+    bool inProgress = false;                       // a waiting routine runs
+    float waitForMinigame = 1.5f;                  // minutes between offers
+    int iterator = 0;                              // index of the next game to consider
 
     void Awake() override;
     void Start() override;
