@@ -31,15 +31,15 @@ class BlankTable : public WorkSpace {
     float inputTimeout = 0;  // seconds between two items moved by the table's routines
     std::vector<engine::Ref<engine::Transform>> blankPositions;       // only the first is used
     std::vector<engine::Ref<engine::Transform>> ingredientPositions;  // the worker's slots
-    std::string blanksKey;  // saved key of the blank count, built at start
-    int ingPosCount = 0;    // highest ingredient slot index, taken at start
-    int ingPosCurrent = 0;  // ingredient slot in use
-    int blankPosCount = 0;  // highest blank slot index, taken at start
-    int blankPosCurrent = 0;                              // set to 0 by every new blank
-    std::vector<engine::Ref<engine::GameObject>> blanks;   // on the table, oldest first
+    std::string blanksKey;    // saved key of the blank count, built at start
+    int ingPosCount = 0;      // highest ingredient slot index, taken at start
+    int ingPosCurrent = 0;    // ingredient slot in use
+    int blankPosCount = 0;    // highest blank slot index, taken at start
+    int blankPosCurrent = 0;  // set to 0 by every new blank
+    std::vector<engine::Ref<engine::GameObject>> blanks;    // on the table, oldest first
     std::vector<engine::Ref<engine::GameObject>> ingType1;  // laid by the worker
-    bool isBlanker = false;                       // the table's blanker is hired
-    engine::Ref<engine::Transform> blankTablePoint;  // where the blanker stands
+    bool isBlanker = false;                                 // the table's blanker is hired
+    engine::Ref<engine::Transform> blankTablePoint;         // where the blanker stands
     // The table's blanker (a Blanker), held as a behaviour: the table reads only its shelves,
     // through their registered name `ingredientBoxes`.
     engine::Ref<engine::Behaviour> blanker;
@@ -47,8 +47,8 @@ class BlankTable : public WorkSpace {
     engine::Ref<MiniGame> cookMiniGame;  // the ingredient-cutting game offered at the input
     std::vector<engine::Ref<IngredientBox>> ingBox;  // the blanker's shelves, copied at start
     Food::ingredientsName inputIngName2 = Food::ingredientsName::Dough;  // no step reads it
-    float outputTimeout = 0;                                           // no step reads it
-    bool isProcessing = false;                                         // no step reads it
+    float outputTimeout = 0;                                             // no step reads it
+    bool isProcessing = false;                                           // no step reads it
 
     // Builds the saved key, initialises the building and rebuilds the blank pile.
     void Start() override;
