@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/support/scoped_env.hpp"
 #include "tests/support/scratch_folder.hpp"
 #include <fstream>
 #include <optional>
@@ -20,27 +21,6 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& p) {
     return lines;
 }
 
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 }  // namespace cafe_test

@@ -2,6 +2,8 @@
 #include "engine/store/prefs.hpp"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/scoped_env.hpp"
 #include <stdlib.h>
 
 #include <optional>
@@ -32,27 +34,7 @@ TEST(Prefs, ReachesTheStoreInUseAndFallsBackToTheProcessStore) {
     EXPECT_EQ(save.GetInt("Coins"), 40) << "a reset of the process store leaves the other alone";
 }
 
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using cafe_test::ScopedEnv;
 
 struct PathCase {
     const char* what;
