@@ -188,11 +188,12 @@ void Animator::TakeTransitions(int index, bool clipEnded) {
     for (const AnimatorTransition& t : transitions) {
         const bool onEnd = t.parameter.empty() && t.trigger.empty();
         if (onEnd != clipEnded) continue;
-        const int to = IndexOf(t.to, index);
-        if (to < 0 || to == l.state) continue;
+        // The source state first: it rules out most transitions without a search by name.
         const bool fromAny = t.from.empty() || t.from == "Any";
         if (!fromAny && (l.state < 0 || states[static_cast<std::size_t>(l.state)].name != t.from))
             continue;
+        const int to = IndexOf(t.to, index);
+        if (to < 0 || to == l.state) continue;
         if (!onEnd && !Holds(t)) continue;
         if (!t.trigger.empty()) triggers.erase(t.trigger);
         CrossFade(t.to, t.duration, index);

@@ -14,8 +14,15 @@ Component::~Component() = default;
 Transform& Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name; }
 
-Behaviour::Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
+Behaviour::Behaviour(const Behaviour& other)
+    : Component(other), hearsTriggers_(other.hearsTriggers_), enabled_(other.enabled_) {}
 Behaviour::~Behaviour() = default;
+
+// Only reached by behaviours that do not have the step (see lacksStep).
+void Behaviour::Update() { emptySteps_ |= kUpdate; }
+void Behaviour::LateUpdate() { emptySteps_ |= kLateUpdate; }
+void Behaviour::FixedUpdate() { emptySteps_ |= kFixedUpdate; }
+void Behaviour::OnTriggerStay(Collider& /*other*/) { emptySteps_ |= kTriggerStay; }
 
 bool Behaviour::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy();

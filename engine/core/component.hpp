@@ -4,6 +4,7 @@
 //   Awake (once, when the object is first active) -> OnEnable -> Start (once, before its
 //   first per-frame step) -> FixedUpdate / Update / LateUpdate -> OnTrigger* -> OnDisable ->
 //   OnDestroy; OnApplicationPause when the application is paused or resumed.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,22 +80,33 @@ public:
     void Invoke(std::string_view method, float delay);
     void CancelInvoke();
 
+    // The steps that are called often. A behaviour that leaves one empty is marked the first
+    // time the empty one runs, and from then on is left out of that step's calls.
+    enum Step : std::uint8_t { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kTriggerStay = 8 };
+    bool lacksStep(Step step) const { return (emptySteps_ & step) != 0; }
+    // False for components that take no trigger reports themselves (colliders).
+    bool hearsTriggers() const { return hearsTriggers_; }
+
     // The engine's steps. Empty by default.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    virtual void Update();
+    virtual void LateUpdate();
+    virtual void FixedUpdate();
     virtual void OnTriggerEnter(Collider& /*other*/) {}
-    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& other);
     virtual void OnTriggerExit(Collider& /*other*/) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
 
+protected:
+    bool hearsTriggers_ = true;
+
 private:
     friend class Scene;
+    std::uint8_t emptySteps_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

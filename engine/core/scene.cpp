@@ -177,6 +177,7 @@ void Scene::WakeBehaviour(Behaviour& b) {
     b.awoken_ = true;
     b.listIndex_ = behaviours_.size();
     behaviours_.push_back(&b);
+    for (StepList& l : stepLists_) l.stale = true;
     b.Awake();
 }
 
@@ -236,30 +237,62 @@ void Scene::RunPendingStarts() {
                         pendingStart_.end());
 }
 
-template <class F> static void EachStarted(std::vector<Behaviour*>& list, F&& f) {
-    const std::size_t n = list.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = list[i];
-        if (b && b->started() && b->isActiveAndEnabled()) f(*b);
+void Scene::RunStep(StepPass pass) {
+    static constexpr Behaviour::Step kSteps[kPassCount] = {Behaviour::kFixedUpdate, Behaviour::kUpdate,
+                                                           Behaviour::kLateUpdate};
+    const Behaviour::Step step = kSteps[pass];
+    StepList& list = stepLists_[pass];
+    if (list.stale) {
+        list.slots.clear();
+        for (std::size_t i = 0; i < behaviours_.size(); ++i)
+            if (behaviours_[i] && !behaviours_[i]->lacksStep(step)) list.slots.push_back(i);
+        list.stale = false;
     }
+    // Behaviours woken during the pass wait for the next one (the list is not rebuilt here).
+    const std::size_t n = list.slots.size();
+    bool lacking = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t slot = list.slots[i];
+        Behaviour* b = behaviours_[slot];
+        if (!b || !b->started_ || !b->enabled_ || !b->gameObject_ || !b->gameObject_->activeInHierarchy())
+            continue;
+        switch (pass) {
+            case kFixedPass:
+                b->FixedUpdate();
+                break;
+            case kUpdatePass:
+                b->Update();
+                break;
+            default:
+                b->LateUpdate();
+                break;
+        }
+        // The step may have destroyed the behaviour (it is then unlisted before it goes).
+        if (behaviours_[slot] == b && b->lacksStep(step)) lacking = true;
+    }
+    if (lacking) list.stale = true;
 }
 
 void Scene::FixedStep(float fixedDelta) {
-    for (SceneSystem* s : systemOrder_) s->PhysicsStep(fixedDelta);
-    EachStarted(behaviours_, [](Behaviour& b) { b.FixedUpdate(); });
+    // A step may make a system (a trigger report showing the first canvas): walk a copy.
+    const std::vector<SceneSystem*> systems = systemOrder_;
+    for (SceneSystem* s : systems) s->PhysicsStep(fixedDelta);
+    RunStep(kFixedPass);
     scheduler_->RunPass(Scheduler::Pass::AfterFixedStep);
 }
 
 void Scene::UpdateStep(float delta) {
-    EachStarted(behaviours_, [](Behaviour& b) { b.Update(); });
+    RunStep(kUpdatePass);
     scheduler_->RunPass(Scheduler::Pass::AfterUpdate);
     scheduler_->RunInvokes();
-    for (SceneSystem* s : systemOrder_) s->FrameStep(delta);
+    const std::vector<SceneSystem*> systems = systemOrder_;
+    for (SceneSystem* s : systems) s->FrameStep(delta);
 }
 
 void Scene::LateStep(float delta) {
-    EachStarted(behaviours_, [](Behaviour& b) { b.LateUpdate(); });
-    for (SceneSystem* s : systemOrder_) s->LateStep(delta);
+    RunStep(kLatePass);
+    const std::vector<SceneSystem*> systems = systemOrder_;
+    for (SceneSystem* s : systems) s->LateStep(delta);
 }
 
 void Scene::EndOfFrame() {
@@ -269,6 +302,7 @@ void Scene::EndOfFrame() {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
         for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->listIndex_ = i;
         unlisted_ = 0;
+        for (StepList& l : stepLists_) l.stale = true;
     }
 }
 

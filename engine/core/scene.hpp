@@ -130,6 +130,15 @@ private:
     void ProcessDestroys(bool endOfFrame);
     void CompactObjects();
     void Unlist(Behaviour& b);
+    // Places in behaviours_ of those that have one of the often-called steps, in wake order;
+    // rebuilt before a pass when a behaviour woke, went or turned out to lack the step.
+    struct StepList {
+        std::vector<std::size_t> slots;
+        bool stale = true;
+    };
+    enum StepPass { kFixedPass, kUpdatePass, kLatePass, kPassCount };
+    void RunStep(StepPass pass);
+    StepList stepLists_[kPassCount];
     std::size_t unlisted_ = 0;
     std::size_t nullSlots_ = 0;
 

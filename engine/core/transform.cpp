@@ -1,6 +1,7 @@
 #include "engine/core/transform.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -19,6 +20,17 @@ glm::mat4 Trs(Vector3 p, Quaternion r, Vector3 s) {
     return m;
 }
 float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+
+// A world point in the space of `t`. A transform scaled flat on some axis (a station
+// popping up from scale 0) has no inverse: there the point is placed at the origin along
+// the flat axes instead of at infinity, and exactly along the others.
+Vector3 PointToLocal(const Transform& t, Vector3 world) {
+    const glm::mat4& m = t.localToWorldMatrix();
+    if (std::abs(glm::determinant(m)) > 1e-12f) return Vector3(glm::inverse(m) * glm::vec4(world, 1));
+    const Vector3 rotated = glm::inverse(t.rotation()) * (world - Vector3(m[3]));
+    const Vector3 s = t.lossyScale();
+    return {SafeDiv(rotated.x, s.x), SafeDiv(rotated.y, s.y), SafeDiv(rotated.z, s.z)};
+}
 }  // namespace
 
 Transform::Transform(const Transform& other)
@@ -64,7 +76,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             Vector3 ps = parent_->lossyScale();
             localRotation_ = glm::normalize(glm::inverse(pr) * r);
             localScale_ = {SafeDiv(s.x, ps.x), SafeDiv(s.y, ps.y), SafeDiv(s.z, ps.z)};
-            localPosition_ = Vector3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(p, 1));
+            localPosition_ = PointToLocal(*parent_, p);
         } else {
             localPosition_ = p;
             localRotation_ = r;
@@ -119,7 +131,7 @@ Vector3 Transform::lossyScale() const {
 
 void Transform::set_position(Vector3 v) {
     if (parent_) {
-        localPosition_ = Vector3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(v, 1));
+        localPosition_ = PointToLocal(*parent_, v);
     } else {
         localPosition_ = v;
     }
@@ -158,7 +170,7 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
     return Vector3(localToWorldMatrix() * glm::vec4(local, 1));
 }
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    return Vector3(worldToLocalMatrix() * glm::vec4(world, 1));
+    return PointToLocal(*this, world);
 }
 Vector3 Transform::TransformDirection(Vector3 local) const { return rotation() * local; }
 Vector3 Transform::InverseTransformDirection(Vector3 world) const {

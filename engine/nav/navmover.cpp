@@ -130,7 +130,6 @@ void NavMover::Arrive(float left) {
 
 void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
     if (dt <= 0) return;  // a frozen clock leaves everything as it was
-    remainingValid_ = false;
     const float maxSpeed = std::max(0.0f, motion.speed);
     // An agent cruising at full speed takes a new speed at once; one speeding up or braking
     // goes on doing so toward it.
@@ -144,6 +143,8 @@ void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
         currentSpeed_ = 0;
         return;
     }
+    // Only a step that walks the corridor changes the distance left (a stopped agent keeps it).
+    remainingValid_ = false;
     dtNavMeshQuery* q = world.query();
     const dtQueryFilter* f = world.filter();
 

@@ -16,6 +16,7 @@ class Rigidbody;
 
 class Collider : public Behaviour {
   public:
+    Collider() { hearsTriggers_ = false; }
     ~Collider() override;
 
     bool isTrigger = false;

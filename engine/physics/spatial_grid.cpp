@@ -1,6 +1,7 @@
 #include "engine/physics/spatial_grid.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine {
@@ -8,6 +9,8 @@ namespace engine {
 namespace {
 // Cell coordinates beyond this are not filed: such boxes go to the oversized list.
 constexpr float kMaxCoordinate = 1.0e6f;
+std::atomic<std::uint64_t> nextGeneration{1};
+std::uint64_t NewGeneration() { return nextGeneration.fetch_add(1, std::memory_order_relaxed); }
 // floor() for values within kMaxCoordinate, without a library call.
 int Floor(float x) {
     const int i = static_cast<int>(x);
@@ -18,7 +21,22 @@ int Floor(float x) {
 SpatialGrid::SpatialGrid(float cellSize, int maxCellsPerBox)
     : cellSize_(cellSize > 0 ? cellSize : 2.0f),
       inverseCell_(1.0f / cellSize_),
-      maxCellsPerBox_(std::max(1, maxCellsPerBox)) {}
+      maxCellsPerBox_(std::max(1, maxCellsPerBox)),
+      generation_(NewGeneration()) {}
+
+void SpatialGrid::Refresh(CellCache& cache, const int c0[3], const int c1[3]) const {
+    if (cache.generation == generation_ && std::equal(c0, c0 + 3, cache.c0) &&
+        std::equal(c1, c1 + 3, cache.c1))
+        return;
+    cache.generation = generation_;
+    std::copy(c0, c0 + 3, cache.c0);
+    std::copy(c1, c1 + 3, cache.c1);
+    cache.cells.clear();
+    for (int x = c0[0]; x <= c1[0]; ++x)
+        for (int y = c0[1]; y <= c1[1]; ++y)
+            for (int z = c0[2]; z <= c1[2]; ++z)
+                if (const int cell = FindCell(Key(x, y, z)); cell >= 0) cache.cells.push_back(cell);
+}
 
 std::uint64_t SpatialGrid::Key(int x, int y, int z) {
     auto part = [](int v) {
@@ -65,6 +83,7 @@ int SpatialGrid::MakeCell(std::uint64_t key) {
     std::size_t i = Slot(key, mask);
     while (slots_[i] >= 0) i = (i + 1) & mask;
     keys_[i] = key;
+    generation_ = NewGeneration();
     slots_[i] = static_cast<int>(lists_.size());
     lists_.emplace_back();
     return slots_[i];
@@ -98,6 +117,7 @@ void SpatialGrid::DropEmptyCells() {
     slots_.clear();
     lists_.clear();
     emptied_ = 0;
+    generation_ = NewGeneration();
     for (std::size_t j = 0; j < keys.size(); ++j)
         lists_[static_cast<std::size_t>(MakeCell(keys[j]))] = std::move(lists[j]);
 }

@@ -22,6 +22,15 @@ class SpatialGrid {
     bool Has(int id) const;
     const Aabb& BoxOf(int id) const { return entries_[static_cast<std::size_t>(id)].box; }
 
+    // The cells that exist under one query's cell range, kept by a caller that asks about
+    // the same box again and again (a zone that never moves probes many cells each step).
+    struct CellCache {
+        int c0[3] = {0, 0, 0};
+        int c1[3] = {-1, -1, -1};
+        std::uint64_t generation = 0;  // of the grid's cell table it was read from; 0: never
+        std::vector<int> cells;
+    };
+
     // Calls f(id) once for every filed box that overlaps `box`.
     template <class F>
     void Query(const Aabb& box, F&& f) {
@@ -29,10 +38,7 @@ class SpatialGrid {
         for (int id : oversized_) Visit(id, box, stamp, f);
         int c0[3], c1[3];
         if (!CellRange(box, c0, c1) || CellCount(c0, c1) > maxCellsPerBox_ * 4) {
-            // A huge query walks the filed boxes instead of the cells.
-            for (std::size_t id = 0; id < entries_.size(); ++id)
-                if (entries_[id].live && !entries_[id].oversized)
-                    Visit(static_cast<int>(id), box, stamp, f);
+            WalkAll(box, stamp, f);
             return;
         }
         for (int x = c0[0]; x <= c1[0]; ++x)
@@ -42,6 +48,21 @@ class SpatialGrid {
                     if (cell < 0) continue;
                     for (int id : lists_[static_cast<std::size_t>(cell)]) Visit(id, box, stamp, f);
                 }
+    }
+    // The same as Query, in the same order, reading the cells from `cache` while the box's
+    // cell range and the grid's cell table are those it was filled from.
+    template <class F>
+    void Query(const Aabb& box, CellCache& cache, F&& f) {
+        const std::uint32_t stamp = NextStamp();
+        for (int id : oversized_) Visit(id, box, stamp, f);
+        int c0[3], c1[3];
+        if (!CellRange(box, c0, c1) || CellCount(c0, c1) > maxCellsPerBox_ * 4) {
+            WalkAll(box, stamp, f);
+            return;
+        }
+        Refresh(cache, c0, c1);
+        for (int cell : cache.cells)
+            for (int id : lists_[static_cast<std::size_t>(cell)]) Visit(id, box, stamp, f);
     }
 
     int count() const { return live_; }
@@ -63,6 +84,14 @@ class SpatialGrid {
         e.stamp = stamp;
         if (e.box.Overlaps(box)) f(id);
     }
+    // A huge query walks the filed boxes instead of the cells.
+    template <class F>
+    void WalkAll(const Aabb& box, std::uint32_t stamp, F& f) {
+        for (std::size_t id = 0; id < entries_.size(); ++id)
+            if (entries_[id].live && !entries_[id].oversized)
+                Visit(static_cast<int>(id), box, stamp, f);
+    }
+    void Refresh(CellCache& cache, const int c0[3], const int c1[3]) const;
     bool CellRange(const Aabb& box, int c0[3], int c1[3]) const;
     static long long CellCount(const int c0[3], const int c1[3]);
     static std::uint64_t Key(int x, int y, int z);
@@ -83,6 +112,9 @@ class SpatialGrid {
     std::vector<int> slots_;               // index into lists_, -1 when free
     std::vector<std::vector<int>> lists_;  // the ids filed under each cell
     std::size_t emptied_ = 0;
+    // Changes whenever a cell is made or the table rebuilt (cell indices stay put otherwise);
+    // unique across grids, so a cache filled from one grid never passes for another's.
+    std::uint64_t generation_;
     std::vector<int> oversized_;
     std::vector<Entry> entries_;
     std::uint32_t stamp_ = 0;

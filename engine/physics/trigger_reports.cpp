@@ -29,8 +29,10 @@ void TriggerReports::Detect(const Records& colliders, SpatialGrid& bodyGrid,
         const auto& t = colliders[i];
         if (!t.collider || !t.valid || !t.trigger) continue;
         near.clear();
-        bodyGrid.Query(t.box, [&](int j) { near.push_back(j); });
-        if (t.body >= 0) staticGrid.Query(t.box, [&](int j) { near.push_back(j); });
+        if (caches_.size() <= i) caches_.resize(i + 1);
+        Caches& cache = caches_[i];
+        bodyGrid.Query(t.box, cache.body, [&](int j) { near.push_back(j); });
+        if (t.body >= 0) staticGrid.Query(t.box, cache.fixed, [&](int j) { near.push_back(j); });
         for (int j : near) {
             if (j == static_cast<int>(i)) continue;
             const auto& o = colliders[static_cast<std::size_t>(j)];
@@ -62,10 +64,11 @@ void TriggerReports::Detect(const Records& colliders, SpatialGrid& bodyGrid,
             }
             Pair& p = it->second;
             p.seen = detection_;
-            p.bodyA = Ref<Rigidbody>(
-                colliders[static_cast<std::size_t>(p.first)].collider->attachedRigidbody());
-            p.bodyB = Ref<Rigidbody>(
-                colliders[static_cast<std::size_t>(p.second)].collider->attachedRigidbody());
+            // Written only when a body changed: a pile of packs asks this every step.
+            Rigidbody* bodyA = colliders[static_cast<std::size_t>(p.first)].collider->attachedRigidbody();
+            Rigidbody* bodyB = colliders[static_cast<std::size_t>(p.second)].collider->attachedRigidbody();
+            if (p.bodyA.get() != bodyA) p.bodyA = Ref<Rigidbody>(bodyA);
+            if (p.bodyB.get() != bodyB) p.bodyB = Ref<Rigidbody>(bodyB);
         }
     }
     exits_.clear();
@@ -160,10 +163,15 @@ void TriggerReports::Send(Kind kind, const Pair& pair, std::uint64_t key) {
 
 void TriggerReports::SendTo(Kind kind, GameObject& target, const Ref<Collider>& other,
                             const Pair& pair, std::uint64_t key) {
+    // Most stays reach objects without a stay step (a zone over a pile of packs): those
+    // behaviours are left out before anything is gathered.
     std::vector<Ref<Behaviour>> receivers;
-    for (auto& c : target.components())
-        if (c->isBehaviour() && !dynamic_cast<Collider*>(c.get()))
-            receivers.emplace_back(static_cast<Behaviour*>(c.get()));
+    for (auto& c : target.components()) {
+        if (!c->isBehaviour()) continue;
+        auto* b = static_cast<Behaviour*>(c.get());
+        if (!b->hearsTriggers() || (kind == Kind::Stay && b->lacksStep(Behaviour::kTriggerStay))) continue;
+        receivers.emplace_back(b);
+    }
     for (auto& r : receivers) {
         Behaviour* b = r.get();
         Collider* o = other.get();

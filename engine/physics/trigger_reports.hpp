@@ -54,6 +54,11 @@ class TriggerReports {
     std::vector<Pair> exits_;   // pairs that ended in this step, reported first
     std::vector<Event> queue_;  // enters and stays, which look their pair up again
     std::uint64_t detection_ = 0;
+    // Per collider record: the cells its box covers in each grid (only checked, never trusted).
+    struct Caches {
+        SpatialGrid::CellCache body, fixed;
+    };
+    std::vector<Caches> caches_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
@@ -42,8 +43,11 @@ void Canvas::OnDisable() {
 }
 
 bool Canvas::isRootCanvas() const {
+    // Asked for every canvas every frame: a canvas is a behaviour of exactly this (final)
+    // type, which is cheaper to test than a cast over every component of every parent.
     for (GameObject* o = gameObject().parentObject(); o; o = o->parentObject())
-        if (o->GetComponent<Canvas>()) return false;
+        for (const auto& c : o->components())
+            if (c->isBehaviour() && typeid(*c) == typeid(Canvas)) return false;
     return true;
 }
 

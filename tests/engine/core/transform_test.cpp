@@ -1,6 +1,8 @@
 // Poses, parents and lookups of the scene graph.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/engine.hpp"
 
 using namespace engine;
@@ -60,6 +62,41 @@ TEST(TransformTest, ReparentingKeepsOrResetsTheWorldPose) {
     item.SetParent(nullptr);
     ExpectNear(item.position(), {0, 0, 4});
     EXPECT_EQ(parent.childCount(), 1);
+}
+
+// A station pops up from a flat scale: whatever is put on it meanwhile must keep a finite
+// pose and sit where it was put once the station has grown.
+TEST(TransformTest, PlacingUnderAFlatParentKeepsFinitePoses) {
+    Engine engine;
+    Scene& s = engine.scene();
+    Transform& station = s.Create("station").transform();
+    station.set_position({5, 0, 0});
+    station.set_eulerAngles({0, 90, 0});
+
+    struct Case {
+        const char* name;
+        Vector3 scale;
+    };
+    for (const Case& c : {Case{"flat on every axis", {0, 0, 0}}, Case{"flat in height", {1, 0, 1}}}) {
+        SCOPED_TRACE(c.name);
+        station.set_localScale(c.scale);
+        Transform& kept = s.Create("kept").transform();
+        kept.set_position({5, 0, 0});
+        kept.SetParent(&station, true);
+        Transform& moved = s.Create("moved").transform();
+        moved.SetParent(&station, false);
+        moved.set_position({5, 2, 0});
+        for (Transform* t : {&kept, &moved}) {
+            const Vector3 p = t->localPosition();
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            const Vector3 back = station.InverseTransformPoint(t->position());
+            EXPECT_TRUE(std::isfinite(back.x) && std::isfinite(back.y) && std::isfinite(back.z));
+        }
+        station.set_localScale({1, 1, 1});
+        ExpectNear(kept.position(), {5, 0, 0});
+        // Along a flat axis the offset is unknown: the point lands on the station's origin.
+        ExpectNear(moved.position(), c.scale.y == 0 ? Vector3{5, 0, 0} : Vector3{5, 2, 0});
+    }
 }
 
 TEST(TransformTest, ReparentingUnderAnInactiveParentDeactivates) {

@@ -92,3 +92,44 @@ TEST_F(GridAgainstBruteForce, BoxesFarAwayOrNotANumberAreHandled) {
     grid.Remove(2);
     EXPECT_EQ(2, grid.count());
 }
+
+// A zone asks about the same box every step through a cell cache: it must see what a plain
+// query sees, in the same order, while boxes move into cells that did not exist before, are
+// removed, and the cell table is rebuilt after a long trail of emptied cells.
+TEST_F(GridAgainstBruteForce, CachedQueriesMatchPlainQueriesAsTheGridChanges) {
+    std::vector<Aabb> zones;
+    for (int z = 0; z < 12; ++z) zones.push_back(RandomBox(20, z % 4 == 0 ? 9.0f : 3.0f));
+    std::vector<SpatialGrid::CellCache> caches(zones.size());
+    auto expectSame = [&](const char* when) {
+        for (std::size_t z = 0; z < zones.size(); ++z) {
+            std::vector<int> plain, cached;
+            grid.Query(zones[z], [&](int id) { plain.push_back(id); });
+            grid.Query(zones[z], caches[z], [&](int id) { cached.push_back(id); });
+            ASSERT_EQ(plain, cached) << when << ", zone " << z;
+        }
+    };
+    for (int id = 0; id < 60; ++id) Put(id, RandomBox(10, 1.0f));
+    expectSame("first look");
+    expectSame("second look");
+    // Boxes walking out to where no cell was made yet, some of them through the zones.
+    for (int id = 60; id < 120; ++id) Put(id, RandomBox(25, 1.5f));
+    expectSame("after new cells");
+    for (int id = 0; id < 60; id += 2) Drop(id);
+    expectSame("after removals");
+    // A trail long enough that the emptied cells are dropped and the table rebuilt.
+    Aabb walker{{-1000, 0, 0}, {-999.5f, 0.5f, 0.5f}};
+    for (int step = 0; step < 9000; ++step) {
+        walker = {walker.min + Vector3(0.25f, 0, 0), walker.max + Vector3(0.25f, 0, 0)};
+        Put(500, walker);
+    }
+    for (int id = 1; id < 60; id += 2) Put(id, RandomBox(20, 1.0f));
+    expectSame("after the table was rebuilt");
+    ExpectSameAsBruteForce(50);
+
+    // A cache filled from one grid is not taken for another's.
+    SpatialGrid other{2.0f, 64};
+    other.Insert(0, zones[0]);
+    std::vector<int> seen;
+    other.Query(zones[0], caches[0], [&](int id) { seen.push_back(id); });
+    EXPECT_EQ(std::vector<int>{0}, seen);
+}

@@ -238,3 +238,37 @@ TEST_F(Triggers, UnloadingTheSceneSendsNoReports) {
     engine.NewScene();
     EXPECT_TRUE(Take().empty());
 }
+
+namespace {
+
+// Hears only the edges of a stay: the zone leaves it out of the stays, never of the edges.
+struct EdgesOnly : Behaviour {
+    explicit EdgesOnly(std::vector<std::string>* out) : out(out) {}
+    std::vector<std::string>* out;
+    void OnTriggerEnter(Collider& other) override { out->push_back("edges: Enter " + other.gameObject().name); }
+    void OnTriggerExit(Collider& other) override { out->push_back("edges: Exit " + other.gameObject().name); }
+};
+
+}  // namespace
+
+TEST_F(Triggers, BehaviourWithoutAStayStepStillHearsEveryEnterAndExitInComponentOrder) {
+    auto& edges = zoneObject->AddComponent<EdgesOnly>(&log);
+    for (int round = 0; round < 2; ++round) {
+        PlayerTo({0.5f, 0, 0});
+        Step();
+        EXPECT_EQ((Lines{"zone: Enter Player", "edges: Enter Player", "player: Enter Zone",
+                         "zone: Stay Player", "player: Stay Zone"}),
+                  Take());
+        EXPECT_TRUE(edges.lacksStep(Behaviour::kTriggerStay));
+        Step(2);
+        EXPECT_EQ((Lines{"zone: Stay Player", "player: Stay Zone", "zone: Stay Player",
+                         "player: Stay Zone"}),
+                  Take());
+        PlayerTo({5, 0, 0});
+        Step();
+        EXPECT_EQ((Lines{"zone: Exit Player", "edges: Exit Player", "player: Exit Zone"}), Take());
+    }
+    Journal* journal = zoneObject->GetComponent<Journal>();
+    ASSERT_NE(nullptr, journal);
+    EXPECT_FALSE(journal->lacksStep(Behaviour::kTriggerStay));
+}

@@ -1,0 +1,151 @@
+// Behaviours that leave a frequent step empty are left out of it; everyone else keeps getting
+// the step in wake order, through wakes, disables and destruction.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+void Note(const std::string& tag, const char* step) {
+    if (journal) journal->push_back(tag + "." + step);
+}
+
+// Has the step named by `steps` ("F" fixed, "U" update, "L" late), any mix of them; the
+// others are left to the base.
+struct Partial : Behaviour {
+    std::string tag;
+    std::string steps;
+    Partial(std::string t, std::string s) : tag(std::move(t)), steps(std::move(s)) {}
+    bool Has(char c) const { return steps.find(c) != std::string::npos; }
+    void FixedUpdate() override {
+        if (Has('F')) Note(tag, "Fixed");
+        else Behaviour::FixedUpdate();
+    }
+    void Update() override {
+        if (Has('U')) Note(tag, "Update");
+        else Behaviour::Update();
+    }
+    void LateUpdate() override {
+        if (Has('L')) Note(tag, "Late");
+        else Behaviour::LateUpdate();
+    }
+};
+
+struct Silent : Behaviour {};
+
+// Its step switches other behaviours off, or destroys them.
+struct Switcher : Behaviour {
+    std::vector<Behaviour*> off;
+    void Update() override {
+        Note("switch", "Update");
+        for (Behaviour* b : off) b->set_enabled(false);
+    }
+};
+
+class StepLists : public ::testing::Test {
+protected:
+    void SetUp() override {
+        journal = &log;
+        engine.SetFixedFrameTime(0.02f);  // one physics step per frame
+    }
+    void TearDown() override { journal = nullptr; }
+    Partial& Add(const std::string& tag, const std::string& steps) {
+        return engine.scene().Create(tag).AddComponent<Partial>(tag, steps);
+    }
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        out.swap(log);
+        return out;
+    }
+    std::vector<std::string> log;
+    Engine engine;
+};
+
+using Steps = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(StepLists, EachBehaviourGetsExactlyTheStepsItHasInWakeOrder) {
+    struct Case {
+        std::string steps;
+        bool lacksFixed, lacksUpdate, lacksLate;
+    };
+    const Case cases[] = {{"FUL", false, false, false}, {"U", true, false, true},
+                          {"L", true, true, false},     {"F", false, true, true},
+                          {"", true, true, true}};
+    for (const Case& c : cases) Add("b" + c.steps, c.steps);
+    Add("tail", "FUL");
+    for (int frame = 0; frame < 3; ++frame) {
+        engine.Frame();
+        EXPECT_EQ((Steps{"bFUL.Fixed", "bF.Fixed", "tail.Fixed", "bFUL.Update", "bU.Update",
+                         "tail.Update", "bFUL.Late", "bL.Late", "tail.Late"}),
+                  Take())
+            << "frame " << frame;
+    }
+    for (const Case& c : cases) {
+        auto* b = engine.scene().Find("b" + c.steps)->GetComponent<Partial>();
+        EXPECT_EQ(c.lacksFixed, b->lacksStep(Behaviour::kFixedUpdate)) << c.steps;
+        EXPECT_EQ(c.lacksUpdate, b->lacksStep(Behaviour::kUpdate)) << c.steps;
+        EXPECT_EQ(c.lacksLate, b->lacksStep(Behaviour::kLateUpdate)) << c.steps;
+    }
+}
+
+TEST_F(StepLists, LaterWakesAndSurvivorsOfDestructionKeepTheirOrder) {
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 40; ++i) {
+        // Steps-less behaviours in between, so that places in the step list and in the list
+        // of all behaviours differ.
+        engine.scene().Create("quiet" + std::to_string(i)).AddComponent<Silent>();
+        objects.push_back(&Add("u" + std::to_string(i), "U").gameObject());
+    }
+    engine.Frame();
+    Take();
+    for (int i = 0; i < 40; i += 2) engine.scene().Destroy(*objects[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 40; i += 3) engine.scene().Destroy(*engine.scene().Find("quiet" + std::to_string(i)));
+    engine.Frame();  // the destroyed still run this frame; they go at its end
+    Take();
+    Add("late", "U");
+    engine.Frame();
+    engine.Frame();
+    Steps expected;
+    for (int frame = 0; frame < 2; ++frame) {
+        for (int i = 1; i < 40; i += 2) expected.push_back("u" + std::to_string(i) + ".Update");
+        expected.push_back("late.Update");
+    }
+    EXPECT_EQ(expected, Take());
+}
+
+TEST_F(StepLists, BehaviourSwitchedOffByAnEarlierStepMissesThatPassAndReturnsWhenOn) {
+    auto& sw = engine.scene().Create("switch").AddComponent<Switcher>();
+    Partial& a = Add("a", "U");
+    Partial& b = Add("b", "U");
+    sw.off = {&a};
+    engine.Frame();
+    EXPECT_EQ((Steps{"switch.Update", "b.Update"}), Take());
+    sw.off.clear();
+    a.set_enabled(true);
+    engine.Frame();
+    EXPECT_EQ((Steps{"switch.Update", "a.Update", "b.Update"}), Take());
+    sw.off = {&b};
+    engine.Frame();
+    EXPECT_EQ((Steps{"switch.Update", "a.Update"}), Take());
+}
+
+TEST_F(StepLists, BehaviourWokenAfterOthersWereLeftOutJoinsInWakeOrder) {
+    Add("first", "L");
+    engine.Frame();
+    EXPECT_EQ((Steps{"first.Late"}), Take());
+    Add("second", "UL");
+    engine.Frame();
+    EXPECT_EQ((Steps{"second.Update", "first.Late", "second.Late"}), Take());
+    Add("third", "F");
+    engine.Frame();
+    EXPECT_EQ((Steps{"third.Fixed", "second.Update", "first.Late", "second.Late"}), Take());
+}
