@@ -10,12 +10,9 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/core/scenefile.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "engine/services/services.hpp"
-#include "engine/store/memory_store.hpp"
 #include "engine/store/prefs.hpp"
 #include "engine/ui/canvasgroup.hpp"
 #include "engine/ui/image.hpp"
@@ -29,13 +26,14 @@
 #include "game/stations/ingredient_box.hpp"
 #include "game/stations/unlock_building_manager.hpp"
 #include "game/stations/work_space_collision.hpp"
+#include "tests/game/station_scene.hpp"
 
 using namespace engine;
 using namespace cafe;
 
 namespace {
 
-const Vector3 kAway{30, 0, 30};
+using stationtest::kAway;
 constexpr int kTableId = 2;
 // The PrepTable template's blank template is named after its dish.
 const char* const kBlankName = "Pizza_Margaritta";
@@ -62,17 +60,8 @@ CAFE_REGISTER(ShelfListProbe) {
     type.Base<Behaviour>().Field("ingredientBoxes", &ShelfListProbe::ingredientBoxes);
 }
 
-class PrepTables : public ::testing::Test {
+class PrepTables : public stationtest::StationScene {
   protected:
-    PrepTables() : files(SceneFiles::DefaultContentDir()) {
-        Prefs::Use(&store);
-        Services::Reset();
-        engine.SetFixedFrameTime(1.0f / 60.0f);
-    }
-    ~PrepTables() override { Prefs::Use(nullptr); }
-
-    Scene& scene() { return engine.scene(); }
-
     // One start-up of a cafe around a bought table from the PrepTable template; called again
     // it is the next start-up with the same store.
     BlankTable& StartCafe(float timeToCook = 2) {
@@ -99,49 +88,12 @@ class PrepTables : public ::testing::Test {
         return *table;
     }
 
-    GameObject& MakeCharacter(const char* name, int layer, Vector3 at) {
-        GameObject& p = scene().Create(name);
-        p.layer = layer;
-        p.transform().set_position(at);
-        p.AddComponent<Rigidbody>().isKinematic = true;
-        auto& capsule = p.AddComponent<CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
-        capsule.center = {0, 0.9f, 0};
-        GameObject& holder = scene().Create("Holder", &p.transform());
-        holder.transform().set_localPosition({0, 1, 0.5f});
-        holder.AddComponent<PickUpObjects>();
-        return p;
-    }
-
-    std::vector<Ref<GameObject>> Carry(PickUpObjects& onto,
-                                       const std::vector<const char*>& templates) {
-        std::vector<Ref<GameObject>> items;
-        for (const char* t : templates) {
-            GameObject& item =
-                Instantiate(files.Template(scene(), t), Vector3{0, 0, -20}, Identity());
-            EXPECT_TRUE(onto.PickUpNoCopy(item, 0.1f)) << t;
-            items.emplace_back(&item);
-        }
-        return items;
-    }
-
-    void StandIn(const char* path) {
-        GameObject* zone = table->gameObject().Find(path);
-        ASSERT_NE(zone, nullptr) << path;
-        player->transform().set_position(zone->transform().position());
-    }
-    void StepAway() { player->transform().set_position(kAway); }
+    void StandIn(const char* path) { StationScene::StandIn(table->gameObject(), path); }
     float ProgressAlpha() const {
         return table->progress->GetComponentInParent<CanvasGroup>(true)->alpha;
     }
     int SavedBlanks() const { return Prefs::GetInt(SavedKeys::BlankTableCount(kBlankName)); }
 
-    MemoryStore store;
-    Engine engine;
-    SceneFiles files;
-    Ref<GameObject> player;
-    Ref<PickUpObjects> stack;
     Ref<PickUpObjects> worker;
     Ref<BlankTable> table;
 };

@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/scenefile.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "engine/services/services.hpp"
-#include "engine/store/memory_store.hpp"
 #include "engine/store/prefs.hpp"
 #include "engine/ui/canvasgroup.hpp"
 #include "engine/ui/image.hpp"
@@ -29,28 +26,20 @@
 #include "game/services/saved_keys.hpp"
 #include "game/stations/unlock_building_manager.hpp"
 #include "game/stations/work_space_collision.hpp"
+#include "tests/game/station_scene.hpp"
 
 using namespace engine;
 using namespace cafe;
 
 namespace {
 
-const Vector3 kAway{30, 0, 30};
+using stationtest::kAway;
 constexpr int kOvenId = 1;
 // The Oven template's dish: its blank template's object is named after it.
 const char* const kBlankName = "Pizza_Margaritta";
 
-class Ovens : public ::testing::Test {
+class Ovens : public stationtest::StationScene {
   protected:
-    Ovens() : files(SceneFiles::DefaultContentDir()) {
-        Prefs::Use(&store);
-        Services::Reset();
-        engine.SetFixedFrameTime(1.0f / 60.0f);
-    }
-    ~Ovens() override { Prefs::Use(nullptr); }
-
-    Scene& scene() { return engine.scene(); }
-
     // One start-up of the cafe around an oven from the Oven template, built in one batch as a
     // scene file loads. Called again it is the next start-up with the same store.
     Furnace& StartCafe(int mealCost = 12, float timeToCook = 2) {
@@ -82,42 +71,7 @@ class Ovens : public ::testing::Test {
         return StartCafe(mealCost, timeToCook);
     }
 
-    GameObject& MakeCharacter(const char* name, int layer, Vector3 at) {
-        GameObject& p = scene().Create(name);
-        p.layer = layer;
-        p.transform().set_position(at);
-        p.AddComponent<Rigidbody>().isKinematic = true;
-        auto& capsule = p.AddComponent<CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
-        capsule.center = {0, 0.9f, 0};
-        GameObject& holder = scene().Create("Holder", &p.transform());
-        holder.transform().set_localPosition({0, 1, 0.5f});
-        holder.AddComponent<PickUpObjects>();
-        return p;
-    }
-
-    GameObject& MakeItem(const char* templateName) {
-        return Instantiate(files.Template(scene(), templateName), Vector3{0, 0, -20}, Identity());
-    }
-    // Puts items made from the templates onto `onto`, bottom first.
-    std::vector<Ref<GameObject>> Carry(PickUpObjects& onto,
-                                       const std::vector<const char*>& templates) {
-        std::vector<Ref<GameObject>> items;
-        for (const char* t : templates) {
-            GameObject& item = MakeItem(t);
-            EXPECT_TRUE(onto.PickUpNoCopy(item, 0.1f)) << t;
-            items.emplace_back(&item);
-        }
-        return items;
-    }
-
-    void StandIn(const char* path) {
-        GameObject* zone = oven->gameObject().Find(path);
-        ASSERT_NE(zone, nullptr) << path;
-        player->transform().set_position(zone->transform().position());
-    }
-    void StepAway() { player->transform().set_position(kAway); }
+    void StandIn(const char* path) { StationScene::StandIn(oven->gameObject(), path); }
 
     static bool LooksBaked(const GameObject& item) {
         const Transform& t = item.transform();
@@ -128,11 +82,6 @@ class Ovens : public ::testing::Test {
         return *item->GetComponent<FoodManager>();
     }
 
-    MemoryStore store;
-    Engine engine;
-    SceneFiles files;
-    Ref<GameObject> player;
-    Ref<PickUpObjects> stack;
     Ref<PickUpObjects> cook;
     Ref<Furnace> oven;
 };
