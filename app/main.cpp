@@ -14,9 +14,7 @@ int main(int argc, char** argv) {
 
     PlayOptions play;
     CLI::App* playCommand = app.add_subcommand("play", "play the cafe in a window");
-    AddStoreOptions(*playCommand, play.store);
-    playCommand->add_option("--scene", play.scene, "build index of the scene to open");
-    playCommand->add_option("--seed", play.seed, "seed of the random generator");
+    AddPlayOptions(*playCommand, play);
 
     SimOptions sim;
     CLI::App* simCommand =

@@ -93,8 +93,10 @@ cafe_command_test(NAME save_or_memory RC 2 ARGS "keys|--memory|--save|x.db"
   OUTPUT "excludes")
 cafe_command_test(NAME play_without_window RC 2 ARGS "play|--memory"
   OUTPUT "cafe play: .*cafe sim --bot")
-cafe_command_test(NAME sim_without_bot RC 2 ARGS "sim|--memory|--bot"
-  OUTPUT "no bot is built in this version")
+# The built-in bot plays the cafe from a fresh store: customers pay and the money is banked.
+cafe_command_test(NAME sim_bot_serves_customers RC 0
+  ARGS "sim|--memory|--seed|1|--bot|--minutes|15|--json"
+  OUTPUT "\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
 cafe_command_test(NAME sim_summary_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json"
   OUTPUT "^\\{.*\"frames\":180,.*\"game_seconds\":3\\.0.*\\}\n")
 cafe_command_test(NAME sim_unknown_scene RC 2 ARGS "sim|--memory|--scene|7"

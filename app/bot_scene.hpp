@@ -1,0 +1,96 @@
+#pragma once
+// BotScene: the parts of the cafe the bot looks at to decide where to go, found once when the
+// scene has started: the player's stack, the wallet, the buildings of the unlock chain, the
+// shelves, the prep table and its cutting game, the oven, the till and its cash pile, the
+// trash can and the customer line. It only reads; every change the bot makes goes through
+// the joystick and the touches.
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/ref.hpp"
+#include "game/core/food.hpp"
+
+namespace engine {
+class Collider;
+class GameObject;
+class Scene;
+}  // namespace engine
+
+namespace cafe {
+class BlankTable;
+class Building;
+class CashHolder;
+class ClientLine;
+class Furnace;
+class IngredientBox;
+class IngredientCut;
+class IngredientDrop;
+class OutputTableWorkSpace;
+class PickUpObjects;
+class PlayerMovement;
+class TrashCan;
+class WorkSpaceCollision;
+}  // namespace cafe
+
+namespace cafe::app {
+
+// The middle of a trigger volume in the world, at floor height: where to stand to be inside.
+engine::Vector3 StandPoint(const engine::Collider& zone);
+
+class BotScene {
+  public:
+    void Find(engine::Scene& scene);
+
+    // ---- the player ----
+    engine::Vector3 PlayerPosition() const;
+    PickUpObjects* Stack() const { return stack.get(); }
+    int Coins() const;
+    // Items carried of a kind (and, for ingredients, of a name).
+    int Carried(Food::foodType type) const;
+    int CarriedIngredient(Food::ingredientsName name) const;
+    // The kind of the bottom item (what the oven bakes), or nothing carried.
+    bool BottomIs(Food::foodType type) const;
+    int FreeSpace() const;
+
+    // ---- stations that are there to use (bought, active) ----
+    bool Usable(const engine::GameObject* object) const;
+    // The first building of the chain that is for sale now, or null.
+    Building* ForSale() const;
+    // Where to stand to pay for `b`.
+    engine::Vector3 BuyPoint(const Building& b) const;
+    // A kitchen shelf (finite, not for meals) of that ingredient, usable, or null.
+    IngredientBox* KitchenShelfFor(Food::ingredientsName name) const;
+    IngredientBox* StorageShelfFor(Food::ingredientsName name) const;
+    IngredientBox* MealShelf() const;
+    BlankTable* Table() const;
+    Furnace* Oven() const;
+    // The zone of a station for an action, or null.
+    WorkSpaceCollision* Zone(const engine::GameObject& station, int action) const;
+    CashHolder* Starter() const;
+    CashHolder* TillPile() const;
+    int PileMoney(const CashHolder& pile) const;
+    bool PileReady(const CashHolder& pile) const;
+
+    // ---- customers ----
+    // A customer stands at the head of the first hall's paying line, waiting for the till.
+    bool CustomerAtTill() const;
+    // Meals that customers in the order lines still want.
+    int MealsWanted() const;
+
+    std::vector<engine::Ref<Building>> buildings;
+    std::vector<engine::Ref<IngredientBox>> shelves;
+    std::vector<engine::Ref<BlankTable>> tables;
+    std::vector<engine::Ref<Furnace>> ovens;
+    std::vector<engine::Ref<WorkSpaceCollision>> zones;
+    std::vector<engine::Ref<CashHolder>> piles;
+    engine::Ref<OutputTableWorkSpace> till;
+    engine::Ref<TrashCan> trash;
+    engine::Ref<ClientLine> line;
+    engine::Ref<IngredientCut> cutGame;
+    engine::Ref<IngredientDrop> toppingGame;
+    engine::Ref<PickUpObjects> stack;
+    engine::Ref<PlayerMovement> movement;
+    engine::Ref<engine::GameObject> player;
+};
+
+}  // namespace cafe::app

@@ -1,0 +1,248 @@
+#include "app/cafe_bot.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <memory>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/gameobject.hpp"
+#include "engine/physics/collider.hpp"
+#include "game/core/pick_up_objects.hpp"
+#include "game/core/player_movement.hpp"
+#include "game/economy/cash_holder.hpp"
+#include "game/minigames/ingredient_cut.hpp"
+#include "game/minigames/ingredient_drop.hpp"
+#include "game/stations/blank_table.hpp"
+#include "game/stations/building.hpp"
+#include "game/stations/furnace.hpp"
+#include "game/stations/ingredient_box.hpp"
+#include "game/stations/output_table_work_space.hpp"
+#include "game/stations/trash_can.hpp"
+#include "game/stations/work_space_collision.hpp"
+
+namespace cafe::app {
+
+using namespace engine;
+using Action = WorkSpaceCollision::Action;
+
+namespace {
+
+// How many of each ingredient the bot keeps on the kitchen shelves.
+constexpr int kStockTarget = 6;
+// Meals (or blanks on their way to be meals) kept ready beyond what customers ask for.
+constexpr int kMealReserve = 2;
+// The till's cash is fetched once this much lies there (sooner when a purchase needs it).
+constexpr int kCollectAt = 24;
+// Blanks cut in a row before the bot takes them to the oven.
+constexpr int kCutBatch = 2;
+// A new decision every few frames, as a person's glance at the cafe; the walk is steered in
+// every frame in between.
+constexpr int kDecideEvery = 4;
+// How close to a pile's middle the player walks: well inside its pickup zone.
+constexpr float kPileTolerance = 0.4f;
+
+const std::array<Food::ingredientsName, 3> kPizzaIngredients = {
+    Food::ingredientsName::Dough, Food::ingredientsName::Tomato, Food::ingredientsName::Cheese};
+
+template <class C>
+const C* ColliderOf(const Component* c) {
+    return c ? c->GetComponent<C>() : nullptr;
+}
+
+bool At(const Collider* zone, CafeBot::Job job, CafeBot::Task& task, float tolerance = 0.3f) {
+    if (!zone) return false;
+    task = {job, StandPoint(*zone), tolerance};
+    return true;
+}
+
+}  // namespace
+
+const char* CafeBot::Name(Job job) {
+    // In the order of Job.
+    static constexpr const char* kNames[] = {
+        "wait",        "pick_starter", "serve", "buy",   "collect", "shelve", "bake",
+        "take_blanks", "stock",        "fetch", "trash", "cut",     "idle"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(Job::Count));
+    const auto i = static_cast<std::size_t>(job);
+    return i < std::size(kNames) ? kNames[i] : "?";
+}
+
+void CafeBot::Begin(Engine& engine) {
+    scene_.Find(engine.scene());
+    if (scene_.movement) walker_.set_reach(scene_.movement->mult);
+    frameTime_ = engine.fixedFrameTime().value_or(frameTime_);
+}
+
+void CafeBot::BeforeFrame(Engine&) {
+    if (!scene_.player) return;
+    const bool cutting = scene_.cutGame && scene_.cutGame->gameInProgress;
+    if (cutting && !wasCutting_) ++games_;
+    wasCutting_ = cutting;
+
+    if (PlayerHeld()) {
+        walker_.Stop();
+        knife_.Play(scene_.cutGame.get(), scene_.toppingGame.get());
+        Note(Job::Wait);
+        return;
+    }
+    knife_.Release();
+    if (--decideIn_ <= 0 || job_ == Job::Wait) {
+        task_ = Choose();
+        decideIn_ = kDecideEvery;
+    }
+    Note(task_.job);
+    walker_.Toward(scene_.PlayerPosition(), task_.where, task_.tolerance);
+}
+
+void CafeBot::Note(Job job) {
+    job_ = job;
+    ++frames_[static_cast<int>(job)];
+}
+
+// A mini-game (or the first customer's camera show) has the player; hands off the stick.
+bool CafeBot::PlayerHeld() const {
+    if (BotKnife::Busy(scene_.cutGame.get(), scene_.toppingGame.get())) return true;
+    return scene_.movement && !scene_.movement->enabled();
+}
+
+CafeBot::Task CafeBot::Choose() {
+    Task task;
+    if (const CashHolder* starter = scene_.Starter())
+        if (At(ColliderOf<CapsuleCollider>(starter), Job::PickStarter, task, kPileTolerance))
+            return task;
+    if (scene_.CustomerAtTill() && scene_.till &&
+        At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Serve, task))
+        return task;
+    if (Buying(task) || Collecting(task, kCollectAt)) return task;
+    if (Carrying(task) || Stocking(task) || Producing(task)) return task;
+    if (Collecting(task, 1)) return task;
+    if (scene_.till && At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Idle, task)) return task;
+    return {Job::Idle, scene_.PlayerPosition(), 1.0f};
+}
+
+// Buys the building for sale once the wallet holds its price (and one tick more, which the
+// last tick may take); fetches the till's cash first when that makes up the difference.
+bool CafeBot::Buying(Task& task) {
+    const Building* b = scene_.ForSale();
+    if (!b) return false;
+    const int need = b->buildingCost - Building::TickAmount(b->buildingCost);
+    const int coins = scene_.Coins();
+    if (coins >= need) {
+        task = {Job::Buy, scene_.BuyPoint(*b), 0.3f};
+        return true;
+    }
+    const CashHolder* pile = scene_.TillPile();
+    if (pile && scene_.PileReady(*pile) && coins + scene_.PileMoney(*pile) >= need)
+        return At(ColliderOf<CapsuleCollider>(pile), Job::Collect, task, kPileTolerance);
+    return false;
+}
+
+// Walks through the till's cash pile once it is ready and holds at least `atLeast`.
+bool CafeBot::Collecting(Task& task, int atLeast) {
+    const CashHolder* pile = scene_.TillPile();
+    if (!pile || !scene_.PileReady(*pile) || scene_.PileMoney(*pile) < atLeast) return false;
+    return At(ColliderOf<CapsuleCollider>(pile), Job::Collect, task, kPileTolerance);
+}
+
+// What the carried stack calls for: meals to the counter, a blank at the bottom to the oven,
+// ingredients to their shelf (or, when no shelf wants them, to the bin).
+bool CafeBot::Carrying(Task& task) {
+    if (scene_.Carried(Food::foodType::Meal) > 0)
+        if (const IngredientBox* shelf = scene_.MealShelf(); shelf && !shelf->IsFull())
+            return At(ColliderOf<BoxCollider>(shelf), Job::Shelve, task);
+    if (scene_.BottomIs(Food::foodType::Blank))
+        if (const Furnace* oven = scene_.Oven())
+            if (const WorkSpaceCollision* zone =
+                    scene_.Zone(oven->gameObject(), static_cast<int>(Action::Process)))
+                return At(ColliderOf<BoxCollider>(zone), Job::Bake, task);
+    if (scene_.Carried(Food::foodType::Ingredient) == 0) return false;
+    if (fetching_ && scene_.CarriedIngredient(fetchKind_) < fetchWanted_ && scene_.FreeSpace() > 0)
+        if (const IngredientBox* source = scene_.StorageShelfFor(fetchKind_))
+            return At(ColliderOf<BoxCollider>(source), Job::Fetch, task, 0.2f);
+    fetching_ = false;
+    for (Food::ingredientsName kind : kPizzaIngredients) {
+        if (scene_.CarriedIngredient(kind) == 0) continue;
+        if (const IngredientBox* shelf = scene_.KitchenShelfFor(kind); shelf && !shelf->IsFull())
+            return At(ColliderOf<BoxCollider>(shelf), Job::Stock, task);
+    }
+    return scene_.trash && At(ColliderOf<BoxCollider>(scene_.trash.get()), Job::Trash, task);
+}
+
+// Blanks: cut a few while customers want more than is on its way, then carry them off.
+bool CafeBot::Producing(Task& task) {
+    const BlankTable* table = scene_.Table();
+    if (!table || !scene_.Oven() || !scene_.MealShelf()) return false;
+    const int onTable = table->GetBlanksCount();
+    if (MealsShort() > 0 && onTable < kCutBatch && scene_.FreeSpace() > onTable)
+        if (const WorkSpaceCollision* in =
+                scene_.Zone(table->gameObject(), static_cast<int>(Action::In)))
+            return At(ColliderOf<BoxCollider>(in), Job::Cut, task, 0.2f);
+    if (onTable > 0 && scene_.FreeSpace() > 0)
+        if (const WorkSpaceCollision* out =
+                scene_.Zone(table->gameObject(), static_cast<int>(Action::Out)))
+            return At(ColliderOf<BoxCollider>(out), Job::TakeBlanks, task);
+    return false;
+}
+
+// Keeps the kitchen shelves stocked from the storage room's endless shelves (with nothing
+// else in hand, so that blanks and meals do not share the stack with ingredients).
+bool CafeBot::Stocking(Task& task) {
+    if (scene_.FreeSpace() <= 0 || scene_.Carried(Food::foodType::Blank) > 0) return false;
+    for (Food::ingredientsName kind : kPizzaIngredients) {
+        const IngredientBox* shelf = scene_.KitchenShelfFor(kind);
+        const IngredientBox* source = scene_.StorageShelfFor(kind);
+        if (!shelf || !source) continue;
+        const int target = std::min(kStockTarget, shelf->maxIngCount);
+        const int missing = target - shelf->GetInredientsCount() - scene_.CarriedIngredient(kind);
+        if (missing <= 0) continue;
+        fetching_ = true;
+        fetchKind_ = kind;
+        fetchWanted_ = std::min(missing, scene_.FreeSpace());
+        return At(ColliderOf<BoxCollider>(source), Job::Fetch, task, 0.2f);
+    }
+    return false;
+}
+
+int CafeBot::MealsShort() const {
+    const IngredientBox* shelf = scene_.MealShelf();
+    const BlankTable* table = scene_.Table();
+    const int ready = (shelf ? shelf->GetInredientsCount() : 0) +
+                      scene_.Carried(Food::foodType::Meal) + scene_.Carried(Food::foodType::Blank) +
+                      (table ? table->GetBlanksCount() : 0);
+    return scene_.MealsWanted() + kMealReserve - ready;
+}
+
+std::vector<std::pair<std::string, std::string>> CafeBot::Report() const {
+    int bought = 0;
+    for (const auto& b : scene_.buildings)
+        if (b && b->buildingLevel > 0) ++bought;
+    std::vector<std::pair<std::string, std::string>> lines = {
+        {"job", Name(job_)},
+        {"bought", std::to_string(bought)},
+        {"cut_games", std::to_string(games_)},
+        {"sweeps", std::to_string(knife_.sweeps())},
+        {"taps", std::to_string(knife_.taps())},
+    };
+    // Where the time went, in game seconds at the fixed frame time.
+    std::string time;
+    for (int j = 0; j < static_cast<int>(Job::Count); ++j) {
+        if (frames_[j] == 0) continue;
+        if (!time.empty()) time += ' ';
+        time += fmt::format("{}={:.0f}s", Name(static_cast<Job>(j)),
+                            static_cast<double>(frames_[j]) * frameTime_);
+    }
+    lines.emplace_back("seconds", time);
+    return lines;
+}
+
+namespace {
+const bool registered = [] {
+    RegisterBot([]() -> std::unique_ptr<Bot> { return std::make_unique<CafeBot>(); });
+    return true;
+}();
+}  // namespace
+
+}  // namespace cafe::app

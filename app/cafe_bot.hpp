@@ -1,0 +1,83 @@
+#pragma once
+// CafeBot: the built-in player of `cafe sim --bot`. Every frame it looks at the cafe, picks
+// the most pressing job (pick up the starting cash, let a waiting customer pay, buy what the
+// chain offers when the wallet allows, put meals out, bake, take blanks, stock the kitchen
+// shelves from the storage room, cut new blanks, collect the till's cash) and walks there with
+// the joystick; at the prep table it plays the cutting game with touches. What it did, and
+// how long each job took, goes into the run's summary.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/bot.hpp"
+#include "app/bot_knife.hpp"
+#include "app/bot_scene.hpp"
+#include "app/bot_walker.hpp"
+#include "engine/core/math.hpp"
+#include "game/core/food.hpp"
+
+namespace cafe::app {
+
+class CafeBot final : public Bot {
+  public:
+    enum class Job {
+        Wait,         // a mini-game or a camera show holds the player
+        PickStarter,  // the starting cash on the floor
+        Serve,        // stand at the till while a customer pays
+        Buy,          // stand in a purchase zone
+        Collect,      // walk through the till's cash pile
+        Shelve,       // meals onto the meal shelf
+        Bake,         // stand at the oven until the bottom blank is baked
+        TakeBlanks,   // blanks from the prep table
+        Stock,        // ingredients onto a kitchen shelf
+        Fetch,        // ingredients from the storage room
+        Trash,        // ingredients nobody wants
+        Cut,          // the prep table's cutting game
+        Idle,         // nothing to do: wait at the till
+        Count
+    };
+    static const char* Name(Job job);
+
+    struct Task {
+        Job job = Job::Idle;
+        engine::Vector3 where{0, 0, 0};
+        float tolerance = 0.3f;
+    };
+
+    void Begin(engine::Engine& engine) override;
+    void BeforeFrame(engine::Engine& engine) override;
+    std::vector<std::pair<std::string, std::string>> Report() const override;
+
+    // The job chosen for the frame just fed.
+    Job job() const { return job_; }
+
+  private:
+    Task Choose();
+    bool PlayerHeld() const;
+    bool Buying(Task& task);
+    bool Collecting(Task& task, int atLeast);
+    bool Producing(Task& task);
+    bool Carrying(Task& task);
+    bool Stocking(Task& task);
+    // Meals customers want that are not on their way yet.
+    int MealsShort() const;
+    void Note(Job job);
+
+    BotScene scene_;
+    BotWalker walker_;
+    BotKnife knife_;
+    Job job_ = Job::Idle;
+    Task task_;
+    int decideIn_ = 0;
+    // The ingredient being fetched and how many to carry back.
+    bool fetching_ = false;
+    Food::ingredientsName fetchKind_ = Food::ingredientsName::Dough;
+    int fetchWanted_ = 0;
+    bool wasCutting_ = false;
+    int games_ = 0;
+    float frameTime_ = 1.0f / 60.0f;
+    std::array<long long, static_cast<int>(Job::Count)> frames_{};
+};
+
+}  // namespace cafe::app
