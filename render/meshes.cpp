@@ -31,9 +31,10 @@ void AddQuad(Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c, std:
     mesh.indices.insert(mesh.indices.end(), {a, b, c, a, c, d});
 }
 
-Mesh Box() {
+Mesh Box(bool topAndBottom = true) {
     Mesh mesh;
     for (int axis = 0; axis < 3; ++axis) {
+        if (axis == 1 && !topAndBottom) continue;
         for (float side : {-1.0f, 1.0f}) {
             glm::vec3 n(0.0f);
             n[axis] = side;
@@ -156,6 +157,12 @@ Mesh BuildMesh(Shape shape, MeshDetail level) {
             mesh = Plane();
             break;
     }
+    OrientTriangles(mesh);
+    return mesh;
+}
+
+Mesh BuildBoxSides() {
+    Mesh mesh = Box(false);
     OrientTriangles(mesh);
     return mesh;
 }

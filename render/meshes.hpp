@@ -24,6 +24,8 @@ enum class MeshDetail { Fine, Medium, Coarse };
 inline constexpr int kMeshDetailCount = 3;
 
 Mesh BuildMesh(Shape shape, MeshDetail detail = MeshDetail::Fine);
+// The unit box without its top and bottom faces: the edges of a floor slab.
+Mesh BuildBoxSides();
 // Half the size of the unit shape along each axis.
 glm::vec3 ShapeHalfExtents(Shape shape);
 

@@ -8,6 +8,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "render/camera_math.hpp"
+#include "render/floor_plan.hpp"
 #include "render/font_atlas.hpp"
 #include "render/screen_batch.hpp"
 #include "render/screen_pass.hpp"
@@ -33,6 +34,7 @@ struct Renderer::Parts {
     WorldSpritePass worldSprites;
     ScreenPass screen;
     ScreenBatch batch;
+    std::string driver;
     std::vector<ShadowBlob> blobs;
     std::vector<std::string> problems;
     FrameStats stats;
@@ -62,6 +64,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
                 &fontProblem);
     if (!fontProblem.empty()) p.problems.push_back(fontProblem);
     p.timePasses = options.timePasses;
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) p.driver = name;
     p.sprites.Build(options.spriteSize > 0 ? options.spriteSize : 256);
     if (!p.shapes.Build(error) || !p.worldSprites.Build(error) || !p.screen.Build(p.font, error))
         return nullptr;
@@ -78,7 +81,12 @@ void Renderer::Draw(const DrawList& list, glm::ivec2 size) {
     glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The stencil is cleared with the depth though nothing uses it: depth and stencil share
+    // one word per pixel, and clearing only the depth makes a software driver keep the
+    // stencil bits of every pixel one by one, which costs more than all of the clear.
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -97,6 +105,7 @@ void Renderer::Draw(const DrawList& list, glm::ivec2 size) {
     p.stats.drawCalls += p.shapes.Draw(list, view, viewProjection, focalPixels);
     p.stats.shapesMs = p.Lap();
     PlaceShadowBlobs(list.shapes, list.light.direction, list.shadowStrength, p.blobs);
+    HideShadowsUnderFloor(p.shapes.floorPlan(), p.blobs);
     p.stats.drawCalls +=
         p.worldSprites.Draw(list, p.blobs, view, viewProjection, p.sprites, p.problems);
     p.stats.worldSpritesMs = p.Lap();
@@ -118,5 +127,7 @@ glm::vec2 Renderer::MeasureText(const std::string& text, float fontSize, bool bo
 const FontAtlas& Renderer::font() const { return parts_->font; }
 const std::vector<std::string>& Renderer::Problems() const { return parts_->problems; }
 const FrameStats& Renderer::lastFrame() const { return parts_->stats; }
+void Renderer::SetTimePasses(bool on) { parts_->timePasses = on; }
+const std::string& Renderer::driverName() const { return parts_->driver; }
 
 }  // namespace render

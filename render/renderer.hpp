@@ -52,6 +52,10 @@ class Renderer {
     // font), each named once.
     const std::vector<std::string>& Problems() const;
     const FrameStats& lastFrame() const;
+    // Switches the waits of RendererOptions::timePasses on or off.
+    void SetTimePasses(bool on);
+    // What the GL driver calls itself (for figures: a software driver pays for every pixel).
+    const std::string& driverName() const;
 
   private:
     Renderer();

@@ -14,6 +14,9 @@ struct ShadowBlob {
     glm::vec3 centre{0.0f};  // on the receiving surface
     glm::vec2 radius{0.0f};  // along world X and Z
     float opacity = 0.0f;
+    // The part of the blob's square that shows, in radii from the centre along X and Z
+    // (the whole blob spans -1 to 1); less where a higher floor covers the rest.
+    glm::vec2 lo{-1.0f}, hi{1.0f};
 };
 
 struct Bounds {

@@ -3,11 +3,13 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 
 #include "render/meshes.hpp"
+#include "render/view_volume.hpp"
 
 namespace render {
 namespace {
@@ -20,7 +22,11 @@ layout(location = 3) in vec4 iWorld1;
 layout(location = 4) in vec4 iWorld2;
 layout(location = 5) in vec4 iWorld3;
 layout(location = 6) in vec4 iColor;
+layout(location = 7) in float iCut;
 uniform mat4 uViewProjection;
+uniform vec4 uFloorSlabs[FLOOR_SLABS];
+uniform float uFloorTops[FLOOR_SLABS];
+uniform int uFloorCount;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
@@ -36,7 +42,20 @@ void main() {
     float sun = max(dot(n, uToLight), 0.0);
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
     vColor = vec4(iColor.rgb * (ambient + uLightColor * sun), iColor.a);
-    gl_Position = uViewProjection * (world * vec4(aPosition, 1.0));
+    vec4 position = world * vec4(aPosition, 1.0);
+    // What reaches into a floor painted beforehand is cut where that floor would hide it.
+    float floorTop = -1e30;
+    if (iCut > 0.5) {
+        for (int i = 0; i < uFloorCount; ++i) {
+            vec4 r = uFloorSlabs[i];
+            if (all(greaterThanEqual(position.xz, r.xy - 1e-3)) &&
+                all(lessThanEqual(position.xz, r.zw + 1e-3)))
+                floorTop = max(floorTop, uFloorTops[i]);
+        }
+    }
+    // A hair below the floor's top, so that no pixel is left between a cut edge and the floor.
+    gl_ClipDistance[0] = position.y - floorTop + 0.0005;
+    gl_Position = uViewProjection * position;
 }
 )";
 
@@ -57,6 +76,7 @@ ShapePass::~ShapePass() {
 bool ShapePass::Build(std::string* error) {
     for (Program* p : {&smooth_, &flat_}) {
         std::string shading = p == &flat_ ? "#define SHADING flat\n" : "#define SHADING smooth\n";
+        shading += "#define FLOOR_SLABS " + std::to_string(kMaxFloorSlabs) + "\n";
         if (!p->gl.Build("shapes", (shading + kVertex).c_str(), (shading + kFragment).c_str(),
                          error))
             return false;
@@ -65,13 +85,17 @@ bool ShapePass::Build(std::string* error) {
         p->uLightColor = p->gl.Uniform("uLightColor");
         p->uSky = p->gl.Uniform("uSky");
         p->uGround = p->gl.Uniform("uGround");
+        p->uFloorSlabs = p->gl.Uniform("uFloorSlabs");
+        p->uFloorTops = p->gl.Uniform("uFloorTops");
+        p->uFloorCount = p->gl.Uniform("uFloorCount");
     }
 
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;
-    for (int m = 0; m < kMeshCount; ++m) {
-        Mesh mesh = BuildMesh(static_cast<Shape>(m / kMeshDetailCount),
-                              static_cast<MeshDetail>(m % kMeshDetailCount));
+    for (int m = 0; m <= kMeshCount; ++m) {
+        Mesh mesh = m == kSlabSidesMesh ? BuildBoxSides()
+                                        : BuildMesh(static_cast<Shape>(m / kMeshDetailCount),
+                                                    static_cast<MeshDetail>(m % kMeshDetailCount));
         auto base = std::uint32_t(vertices.size());
         firstIndex_[m] = int(indices.size());
         indexCount_[m] = int(mesh.indices.size());
@@ -95,7 +119,7 @@ bool ShapePass::Build(std::string* error) {
                  indices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &instances_);
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
-    for (GLuint a = 2; a <= 6; ++a) {
+    for (GLuint a = 2; a <= 7; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -112,11 +136,13 @@ void ShapePass::PointInstances(std::size_t first) {
                               reinterpret_cast<void*>(offset + column * sizeof(glm::vec4)));
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(offset + offsetof(Instance, color)));
+    glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offset + offsetof(Instance, cut)));
 }
 
 void ShapePass::Use(int mesh) {
     auto shape = static_cast<Shape>(mesh / kMeshDetailCount);
-    bool flat = shape == Shape::Box || shape == Shape::Plane;
+    bool flat = mesh == kSlabSidesMesh || shape == Shape::Box || shape == Shape::Plane;
     glUseProgram((flat ? flat_ : smooth_).gl.id());
 }
 
@@ -128,50 +154,88 @@ constexpr float kCoarseBelowPixels = 24.0f;
 
 }  // namespace
 
-int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4& viewProjection,
-                    float focalPixels) {
-    if (list.shapes.empty()) return 0;
-    // Pick each shape's mesh; opaque ones are then grouped by mesh, see-through ones follow
-    // from far to near.
-    meshOf_.assign(list.shapes.size(), -1);
-    order_.clear();
-    int counts[kMeshCount] = {};
-    for (std::size_t i = 0; i < list.shapes.size(); ++i) {
-        const ShapeItem& s = list.shapes[i];
-        if (int(s.shape) < 0 || int(s.shape) >= kShapeCount || !(s.color.a > 0.001f)) continue;
-        float depth = (view * s.world[3]).z;
-        float reach =
+int ShapePass::PickMesh(const ShapeItem& s, const glm::mat4& view, float focalPixels) const {
+    MeshDetail detail = MeshDetail::Fine;
+    if (s.shape != Shape::Box && s.shape != Shape::Plane) {
+        const float depth = (view * s.world[3]).z;
+        const float reach =
             std::max({glm::length(glm::vec3(s.world[0])), glm::length(glm::vec3(s.world[1])),
                       glm::length(glm::vec3(s.world[2]))}) *
             glm::length(ShapeHalfExtents(s.shape));
-        MeshDetail detail = MeshDetail::Fine;
-        const bool round = s.shape != Shape::Box && s.shape != Shape::Plane;
-        if (round && depth > 0.0f && reach * focalPixels < kMediumBelowPixels * depth)
+        if (depth > 0.0f && reach * focalPixels < kMediumBelowPixels * depth)
             detail = MeshDetail::Medium;
-        if (round && depth > 0.0f && reach * focalPixels < kCoarseBelowPixels * depth)
+        if (depth > 0.0f && reach * focalPixels < kCoarseBelowPixels * depth)
             detail = MeshDetail::Coarse;
-        int mesh = int(s.shape) * kMeshDetailCount + int(detail);
-        meshOf_[i] = mesh;
-        if (s.color.a >= 0.999f)
-            ++counts[mesh];
-        else
-            order_.push_back({depth, i});
     }
+    return int(s.shape) * kMeshDetailCount + int(detail);
+}
+
+int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4& viewProjection,
+                    float focalPixels) {
+    floor_.floor.clear();
+    if (list.shapes.empty()) return 0;
+    const std::size_t n = list.shapes.size();
+    // Pick each shape's mesh, leaving out what is invisible or wholly out of sight.
+    const ViewVolume sight(viewProjection);
+    bounds_.resize(n);
+    drawn_.assign(n, 0);
+    meshOf_.assign(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const ShapeItem& s = list.shapes[i];
+        if (int(s.shape) < 0 || int(s.shape) >= kShapeCount || !(s.color.a > 0.001f)) continue;
+        bounds_[i] = ShapeBounds(s);
+        if (!sight.MaySee(bounds_[i])) continue;
+        drawn_[i] = 1;
+        meshOf_[i] = PickMesh(s, view, focalPixels);
+    }
+    PlanFloor(list.shapes, bounds_, drawn_, list.camera.position, floor_);
+
+    // Opaque shapes are grouped by mesh, see-through ones follow from far to near; the
+    // floor goes last in the buffer but is drawn first.
+    order_.clear();
+    top_.clear();
+    int counts[kMeshCount] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!drawn_[i] || floor_.isFloor[i]) continue;
+        const ShapeItem& s = list.shapes[i];
+        if (s.color.a >= 0.999f) {
+            ++counts[meshOf_[i]];
+            top_.push_back({meshOf_[i], bounds_[i].hi.y, i});
+        } else {
+            order_.push_back({(view * s.world[3]).z, i});
+        }
+    }
+    // Opaque shapes that hide others go first, so that the depth test turns away the hidden
+    // pixels before they are painted: in the cafe's view from above, round things (people,
+    // food) before boxes and planes (furniture, walls, floors), and within a mesh the higher
+    // tops first (a rug before the floor it lies on, the floor before the ground).
+    static constexpr int kGroupOrder[kShapeCount] = {int(Shape::Sphere), int(Shape::Capsule),
+                                                     int(Shape::Cylinder), int(Shape::Box),
+                                                     int(Shape::Plane)};
     int start[kMeshCount] = {};
-    for (int m = 1; m < kMeshCount; ++m) start[m] = start[m - 1] + counts[m - 1];
-    const std::size_t opaque = std::size_t(start[kMeshCount - 1] + counts[kMeshCount - 1]);
+    int next = 0;
+    for (int g : kGroupOrder)
+        for (int d = 0; d < kMeshDetailCount; ++d) {
+            const int m = g * kMeshDetailCount + d;
+            start[m] = next;
+            next += counts[m];
+        }
+    const auto opaque = std::size_t(next);
+    std::stable_sort(top_.begin(), top_.end(), [](const Top& a, const Top& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.height > b.height;
+    });
     staged_.resize(opaque);
     int filled[kMeshCount] = {};
-    for (std::size_t i = 0; i < list.shapes.size(); ++i) {
-        int m = meshOf_[i];
-        if (m >= 0 && list.shapes[i].color.a >= 0.999f)
-            staged_[std::size_t(start[m] + filled[m]++)] = {list.shapes[i].world,
-                                                            list.shapes[i].color};
-    }
+    auto instance = [&](std::size_t i) {
+        return Instance{list.shapes[i].world, list.shapes[i].color, float(floor_.cut[i])};
+    };
+    for (const Top& t : top_) staged_[std::size_t(start[t.mesh] + filled[t.mesh]++)] = instance(t.shape);
     std::stable_sort(order_.begin(), order_.end(),
                      [](const Far& a, const Far& b) { return a.depth > b.depth; });
-    for (const Far& f : order_)
-        staged_.push_back({list.shapes[f.shape].world, list.shapes[f.shape].color});
+    for (const Far& f : order_) staged_.push_back(instance(f.shape));
+    const std::size_t floorStart = staged_.size();
+    for (const FloorPiece& piece : floor_.pieces) staged_.push_back({piece.world, piece.color, 0.0f});
+    if (staged_.empty()) return 0;
 
     glm::vec3 toLight = glm::length(list.light.direction) > 0.0f
                             ? -glm::normalize(list.light.direction)
@@ -183,6 +247,12 @@ int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4
         glUniform3fv(p->uLightColor, 1, glm::value_ptr(list.light.color));
         glUniform3fv(p->uSky, 1, glm::value_ptr(list.light.skyAmbient));
         glUniform3fv(p->uGround, 1, glm::value_ptr(list.light.groundAmbient));
+        glUniform1i(p->uFloorCount, GLint(floor_.slabs.size()));
+        if (!floor_.slabs.empty()) {
+            glUniform4fv(p->uFloorSlabs, GLsizei(floor_.slabs.size()),
+                         glm::value_ptr(floor_.slabs[0]));
+            glUniform1fv(p->uFloorTops, GLsizei(floor_.slabTops.size()), floor_.slabTops.data());
+        }
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, instances_);
@@ -195,15 +265,37 @@ int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4
                                 reinterpret_cast<void*>(std::size_t(firstIndex_[mesh]) * 4),
                                 GLsizei(count));
     };
+    const bool cuts = std::any_of(floor_.cut.begin(), floor_.cut.end(),
+                                  [](std::uint8_t c) { return c != 0; });
+    if (cuts) glEnable(GL_CLIP_DISTANCE0);
 
     int calls = 0;
     glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    for (int m = 0; m < kMeshCount; ++m) {
-        if (!counts[m]) continue;
-        draw(m, std::size_t(start[m]), std::size_t(counts[m]));
-        ++calls;
+    if (!floor_.pieces.empty()) {
+        // Painted over, lowest first: nothing of the floor is hidden by what lies under it.
+        glDisable(GL_DEPTH_TEST);
+        const auto& f = floor_.pieces;
+        auto meshOf = [&](const FloorPiece& piece) {
+            return piece.sidesOnly ? kSlabSidesMesh : int(piece.shape) * kMeshDetailCount;
+        };
+        for (std::size_t i = 0; i < f.size();) {
+            const int mesh = meshOf(f[i]);
+            std::size_t j = i + 1;
+            while (j < f.size() && meshOf(f[j]) == mesh) ++j;
+            draw(mesh, floorStart + i, j - i);
+            ++calls;
+            i = j;
+        }
+        glEnable(GL_DEPTH_TEST);
     }
+    glDepthMask(GL_TRUE);
+    for (int g : kGroupOrder)
+        for (int d = 0; d < kMeshDetailCount; ++d) {
+            const int m = g * kMeshDetailCount + d;
+            if (!counts[m]) continue;
+            draw(m, std::size_t(start[m]), std::size_t(counts[m]));
+            ++calls;
+        }
     if (!order_.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -219,6 +311,7 @@ int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4
         }
         glDepthMask(GL_TRUE);
     }
+    if (cuts) glDisable(GL_CLIP_DISTANCE0);
     glBindVertexArray(0);
     return calls;
 }

@@ -81,6 +81,30 @@ void Lock(SpritePainter& p) {
     p.Box({0.5f, 0.26f}, {0.03f, 0.08f}, 0.02f, kInk);
 }
 
+void Crate(SpritePainter& p) {
+    // A cardboard box of stock, seen from the front, with its taped flaps.
+    const vec4 card{0.82f, 0.60f, 0.36f, 1}, shade{0.66f, 0.45f, 0.25f, 1};
+    p.Box({0.5f, 0.45f}, {0.38f, 0.33f}, 0.04f, kInk, 0.035f);
+    p.Box({0.5f, 0.45f}, {0.38f, 0.33f}, 0.04f, card);
+    p.Box({0.5f, 0.70f}, {0.38f, 0.08f}, 0.03f, shade);
+    p.Box({0.5f, 0.55f}, {0.07f, 0.23f}, 0.0f, {0.95f, 0.88f, 0.70f, 1});
+    p.Segment({0.18f, 0.62f}, {0.82f, 0.62f}, 0.012f, kInk);
+}
+
+void Till(SpritePainter& p) {
+    // A cash register: a body with a screen, keys and a drawer.
+    const vec4 body{0.30f, 0.34f, 0.42f, 1};
+    p.Box({0.5f, 0.36f}, {0.40f, 0.24f}, 0.05f, kInk, 0.035f);
+    p.Box({0.5f, 0.36f}, {0.40f, 0.24f}, 0.05f, body);
+    p.Box({0.62f, 0.72f}, {0.20f, 0.12f}, 0.03f, kInk, 0.03f);
+    p.Box({0.62f, 0.72f}, {0.20f, 0.12f}, 0.03f, {0.55f, 0.90f, 0.60f, 1});
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col)
+            p.Box({0.26f + 0.12f * float(col), 0.46f - 0.11f * float(row)}, {0.04f, 0.035f}, 0.01f,
+                  {0.90f, 0.90f, 0.92f, 1});
+    p.Box({0.5f, 0.17f}, {0.34f, 0.05f}, 0.02f, {0.98f, 0.78f, 0.18f, 1});
+}
+
 void Chevron(SpritePainter& p) {
     // Pointing along +y, with space above and below so that repeats stand apart.
     p.Segment({0.18f, 0.34f}, {0.5f, 0.66f}, 0.16f, kWhite);
@@ -92,7 +116,7 @@ void Chevron(SpritePainter& p) {
 const std::vector<std::string>& SpriteNames() {
     static const std::vector<std::string> names = {"white",   "circle", "blob", "ring",  "rounded",
                                                    "chevron", "coin",   "star", "pizza", "pasta",
-                                                   "bottle",  "arrow",  "lock"};
+                                                   "bottle",  "arrow",  "lock", "box",   "till"};
     return names;
 }
 
@@ -130,6 +154,10 @@ Image PaintSprite(const std::string& name, int size) {
         Arrow(p);
     else if (name == "lock")
         Lock(p);
+    else if (name == "box")
+        Crate(p);
+    else if (name == "till")
+        Till(p);
     else
         return Image();
     return p.Finish();

@@ -38,6 +38,12 @@ float SpriteLibrary::Layer(const std::string& name, std::vector<std::string>& pr
     if (name == "blob") return kBlobLayer;
     auto it = layers_.find(name);
     if (it != layers_.end()) return float(it->second);
+    // A kind of a known picture ("pizza_margaritta", "pasta_2") shows as that picture.
+    const auto cut = name.find('_');
+    if (cut != std::string::npos && cut > 0) {
+        it = layers_.find(name.substr(0, cut));
+        if (it != layers_.end()) return float(it->second);
+    }
     if (reported_.insert(name).second) problems.push_back("unknown sprite name \"" + name + "\"");
     return kPlainLayer;
 }

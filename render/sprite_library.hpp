@@ -19,8 +19,9 @@ class SpriteLibrary {
     void Build(int size);
     unsigned texture() const { return texture_; }
     // The layer of `name`. Plain colour (an empty name or "white") is kPlainLayer and the
-    // soft blob kBlobLayer (paint.hpp), which the shaders work out without the texture. An
-    // unknown name is drawn plain and named once in `problems`.
+    // soft blob kBlobLayer (paint.hpp), which the shaders work out without the texture. A
+    // name "kind_variant" unknown as a whole takes the picture of its kind ("pizza_margaritta"
+    // shows the pizza). Any other unknown name is drawn plain and named once in `problems`.
     float Layer(const std::string& name, std::vector<std::string>& problems);
 
   private:

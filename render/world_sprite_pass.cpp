@@ -3,7 +3,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <glm/common.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "render/sprite_library.hpp"
@@ -77,18 +79,39 @@ void WorldSpritePass::Quad(const glm::vec3 (&c)[4], glm::vec2 tiling, glm::vec4 
     for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back({c[i], uv[i], bytes, layer});
 }
 
+void WorldSpritePass::Blob(const ShadowBlob& b, float layer) {
+    const glm::u8vec4 bytes = Bytes(glm::vec4(0, 0, 0, b.opacity));
+    auto at = [&](glm::vec2 p) {  // p in radii from the centre
+        return Vertex{b.centre + glm::vec3(p.x * b.radius.x, 0, p.y * b.radius.y),
+                      (p + 1.0f) * 0.5f, bytes, layer};
+    };
+    if (b.lo == glm::vec2(-1.0f) && b.hi == glm::vec2(1.0f)) {
+        // The blob is round: an octagon around its circle leaves out a sixth of the square's
+        // pixels, each of which would have been blended for nothing.
+        constexpr int kSides = 8;
+        const float reach = 1.0f / std::cos(glm::pi<float>() / kSides);
+        glm::vec2 ring[kSides];
+        for (int i = 0; i < kSides; ++i) {
+            const float a = glm::two_pi<float>() * (float(i) + 0.5f) / kSides;
+            ring[i] = reach * glm::vec2(std::cos(a), -std::sin(a));
+        }
+        ExtendRuns(runs_, PaintOf(layer), int(vertices_.size()), (kSides - 2) * 3);
+        for (int i = 1; i + 1 < kSides; ++i)
+            for (int k : {0, i, i + 1}) vertices_.push_back(at(ring[k]));
+        return;
+    }
+    const glm::vec2 c[4] = {{b.lo.x, b.hi.y}, b.hi, {b.hi.x, b.lo.y}, b.lo};
+    ExtendRuns(runs_, PaintOf(layer), int(vertices_.size()), 6);
+    for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back(at(c[i]));
+}
+
 int WorldSpritePass::Draw(const DrawList& list, const std::vector<ShadowBlob>& blobs,
                           const glm::mat4& view, const glm::mat4& viewProjection,
                           SpriteLibrary& sprites, std::vector<std::string>& problems) {
     vertices_.clear();
     runs_.clear();
     const float blob = sprites.Layer("blob", problems);
-    for (const ShadowBlob& b : blobs) {
-        glm::vec3 x(b.radius.x, 0, 0), z(0, 0, b.radius.y);
-        const glm::vec3 corners[4] = {b.centre - x + z, b.centre + x + z, b.centre + x - z,
-                                      b.centre - x - z};
-        Quad(corners, glm::vec2(1.0f), glm::vec4(0, 0, 0, b.opacity), blob);
-    }
+    for (const ShadowBlob& b : blobs) Blob(b, blob);
 
     const glm::quat cameraRotation = glm::normalize(list.camera.rotation);
     order_.clear();

@@ -38,6 +38,7 @@ class WorldSpritePass {
     };
     // Corners in the order top-left, top-right, bottom-right, bottom-left.
     void Quad(const glm::vec3 (&corners)[4], glm::vec2 tiling, glm::vec4 color, float layer);
+    void Blob(const ShadowBlob& blob, float layer);
 
     GlProgram programs_[kPaintCount];
     int uViewProjection_[kPaintCount] = {};

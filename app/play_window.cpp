@@ -1,0 +1,234 @@
+// The window front end of `cafe play`: a portrait window, the session of sim and script, and
+// the loop that feeds the window's input to the engine, runs one engine frame (whose fixed
+// steps keep the logic at its own rate, whatever the frame rate) and draws the scene as it
+// then is. It registers itself with SetPlayFrontEnd when the build has a window.
+#ifdef CAFE_HAVE_RENDER
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/bot.hpp"
+#include "app/play.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/scenefile.hpp"
+#include "engine/services/service_settings.hpp"
+#include "engine/store/store.hpp"
+#include "engine/ui/screen.hpp"
+#include "render/frame_times.hpp"
+#include "render/input_bridge.hpp"
+#include "render/renderer.hpp"
+#include "render/scene_view.hpp"
+#include "render/window.hpp"
+
+namespace cafe::app {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Figures {
+    render::FrameTimes frame, logic, view, draw, present;
+    // Timed apart after the run, each pass waited for: what the draw's time is made of.
+    render::FrameTimes clear, shapes, sprites, screen;
+};
+
+// Frames a bench adds after its run to time the drawing passes one by one.
+constexpr int kPassFrames = 60;
+
+// The screen the engine's camera and canvases lay out for is the window's framebuffer.
+class ScreenSize {
+  public:
+    explicit ScreenSize(glm::ivec2 size) { Set(size); }
+    ~ScreenSize() { engine::Screen::Reset(); }
+    ScreenSize(const ScreenSize&) = delete;
+    ScreenSize& operator=(const ScreenSize&) = delete;
+    void Set(glm::ivec2 size) { engine::Screen::SetSize(size.x, size.y); }
+};
+
+// Opens the scene the options name: a build index or a scene file. False, with a line
+// saying why, when there is no such scene.
+bool OpenScene(Session& session, const std::string& scene) {
+    engine::Engine& e = session.engine();
+    const bool isIndex =
+        !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
+    if (!scene.empty() && !isIndex) {
+        const std::filesystem::path file(scene);
+        if (!std::filesystem::exists(file)) {
+            fmt::print(stderr, "cafe play: no scene file {}\n", scene);
+            return false;
+        }
+        session.scenes().LoadFile(e.NewScene(file.stem().string()), file);
+    } else {
+        const int count = e.sceneCount();
+        const int index = isIndex ? std::stoi(scene) : (count > 1 ? 1 : 0);
+        if (index < 0 || index >= count) {
+            fmt::print(stderr, "cafe play: no scene with build index {} (the build list has {})\n",
+                       index, count);
+            return false;
+        }
+        e.LoadSceneNow(index);
+    }
+    e.scene().RunPendingStarts();
+    return true;
+}
+
+void PrintLine(const char* what, const render::FrameTimes& t, const char* note) {
+    fmt::print("{:<8} mean {:6.2f} ms  p95 {:6.2f}  max {:6.2f}{}\n", what, t.Mean(),
+               t.Percentile(0.95), t.Max(), note);
+}
+
+void PrintBench(const Figures& f, glm::ivec2 size, const render::Renderer& renderer,
+                const render::SceneView& view, bool bot) {
+    const double mean = f.frame.Mean();
+    fmt::print("cafe play --bench: {} frames at {}x{} (after {} warm-up frames), bot {}\n",
+               f.frame.count(), size.x, size.y, kBenchWarmUp, bot ? "on" : "off");
+    fmt::print("frames per second {:.1f}\n", mean > 0 ? 1000.0 / mean : 0.0);
+    PrintLine("frame", f.frame, "");
+    PrintLine("logic", f.logic, "  (engine frame: input, physics steps, behaviours)");
+    PrintLine("view", f.view, "  (scene graph walked into the draw list)");
+    PrintLine("draw", f.draw, "  (GL calls of the draw list)");
+    PrintLine("present", f.present, "  (buffer swap: the GL driver finishes the frame)");
+    fmt::print(
+        "passes   (timed apart over {} more frames, each waited for) clear {:.2f}, shapes "
+        "{:.2f}, world sprites {:.2f}, screen {:.2f} ms\n",
+        f.clear.count(), f.clear.Mean(), f.shapes.Mean(), f.sprites.Mean(), f.screen.Mean());
+    const render::FrameStats& s = renderer.lastFrame();
+    const render::SceneViewStats& v = view.stats();
+    fmt::print("GL driver: {}\n", renderer.driverName());
+    fmt::print(
+        "last frame: {} objects walked, {} shapes, {} shadows, {} sprites, {} specks, {} "
+        "screen items, {} glyphs, {} draw calls\n",
+        v.objects, s.shapes, s.shadows, s.sprites, v.specks, v.screenItems, s.glyphs, s.drawCalls);
+}
+
+int RunWindow(const PlayOptions& options) {
+    std::unique_ptr<Bot> bot;
+    if (options.bot) {
+        bot = MakeBot();
+        if (!bot) {
+            fmt::print(stderr, "cafe play: no bot is built in this version; run without --bot\n");
+            return 2;
+        }
+    }
+    const bool fixedRun = options.frames > 0 || options.bench || !options.screenshot.empty();
+    int frames = options.frames;
+    if (frames == 0 && options.bench) frames = kBenchFrames;
+    if (frames == 0 && !options.screenshot.empty()) frames = 60;
+
+    render::WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    windowOptions.title = "Cafe";
+    // A screenshot run draws out of sight; a bench shows its frames but waits for no refresh.
+    windowOptions.visible = options.screenshot.empty() || options.bench;
+    windowOptions.vsync = !options.bench;
+    std::string error;
+    auto window = render::Window::Open(windowOptions, &error);
+    if (!window) {
+        fmt::print(stderr, "cafe play: {}; `cafe sim --bot` runs the cafe without a window\n",
+                   error);
+        return 2;
+    }
+    auto renderer = render::Renderer::Create({}, &error);
+    if (!renderer) {
+        fmt::print(stderr, "cafe play: cannot draw: {}\n", error);
+        return 1;
+    }
+    engine::Log::SetEcho(options.log);
+
+    try {
+        Session session(OpenStore(options.store), ServicesFor(options.store), options.seed);
+        engine::Engine& e = session.engine();
+        if (!fixedRun) e.SetFixedFrameTime(std::nullopt);
+        ScreenSize screen(window->framebufferSize());
+
+        if (!OpenScene(session, options.scene)) return 2;
+        if (bot) bot->Begin(e);
+
+        render::InputBridge input;
+        render::SceneView view;
+        render::DrawList list;
+        Figures figures;
+        auto frameStart = Clock::now();
+        auto titleAt = frameStart;
+        int titleFrames = 0;
+        const int lastFrame = options.bench ? frames + kPassFrames : frames;
+        for (int frame = 0; lastFrame == 0 || frame < lastFrame; ++frame) {
+            const bool passFrame = options.bench && frame >= frames;
+            if (options.bench && frame == frames) renderer->SetTimePasses(true);
+            const render::InputFrame in = window->PollInput();
+            if (in.closeRequested || window->ShouldClose()) break;
+            const glm::ivec2 size = window->framebufferSize();
+            if (in.resized) screen.Set(size);
+            input.Feed(in);
+            if (bot) bot->BeforeFrame(e);
+
+            const auto t0 = Clock::now();
+            e.Frame();
+            const auto t1 = Clock::now();
+            view.Fill(e.scene(), size, list);
+            const auto t2 = Clock::now();
+            renderer->Draw(list, size);
+            const auto t3 = Clock::now();
+            if (!options.screenshot.empty() && frame + 1 == frames) {
+                if (!window->SavePng(options.screenshot, &error)) {
+                    fmt::print(stderr, "cafe play: {}\n", error);
+                    return 1;
+                }
+                fmt::print("cafe play: wrote {} ({}x{}) after {} frames\n", options.screenshot,
+                           size.x, size.y, frames);
+            }
+            window->Present();
+            const auto t4 = Clock::now();
+
+            if (passFrame) {
+                const render::FrameStats& p = renderer->lastFrame();
+                figures.clear.Add(p.clearMs);
+                figures.shapes.Add(p.shapesMs);
+                figures.sprites.Add(p.worldSpritesMs);
+                figures.screen.Add(p.screenMs);
+            } else if (frame >= kBenchWarmUp) {
+                figures.frame.Add(Ms(t4 - frameStart));
+                figures.logic.Add(Ms(t1 - t0));
+                figures.view.Add(Ms(t2 - t1));
+                figures.draw.Add(Ms(t3 - t2));
+                figures.present.Add(Ms(t4 - t3));
+            }
+            frameStart = t4;
+            ++titleFrames;
+            if (!fixedRun && t4 - titleAt >= std::chrono::seconds(1)) {
+                window->SetTitle(
+                    fmt::format("Cafe - {:.0f} fps", titleFrames / (Ms(t4 - titleAt) / 1000.0)));
+                titleAt = t4;
+                titleFrames = 0;
+            }
+        }
+        // Leaving the game is pausing it for good: what the game saves on pause is written.
+        e.SetApplicationPaused(true);
+        for (const std::string& problem : renderer->Problems())
+            fmt::print(stderr, "cafe play: {}\n", problem);
+        if (options.bench)
+            PrintBench(figures, window->framebufferSize(), *renderer, view, bot != nullptr);
+        return 0;
+    } catch (const engine::ContentError& err) {
+        fmt::print(stderr, "cafe play: content error: {}\n", err.what());
+        return 1;
+    }
+}
+
+const bool registered = [] {
+    SetPlayFrontEnd(&RunWindow);
+    return true;
+}();
+
+}  // namespace
+}  // namespace cafe::app
+
+#endif  // CAFE_HAVE_RENDER

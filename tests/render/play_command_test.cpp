@@ -1,0 +1,177 @@
+// `cafe play` run as a player would start it, in a virtual display: the screenshot it
+// writes after a fixed number of frames shows the cafe and its money counter, at the size
+// asked for; without a display it says so and points to the headless run.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "render/window.hpp"
+
+namespace render {
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+Outcome Cafe(const std::string& args, const std::string& environment = "") {
+    const std::string command =
+        environment + " '" + std::string(CAFE_COMMAND) + "' " + args + " 2>&1";
+    Outcome run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 512> buffer;
+    while (fgets(buffer.data(), int(buffer.size()), pipe)) run.output += buffer.data();
+    const int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    glm::u8vec4 At(int x, int y) const {  // y from the top
+        const std::size_t i = (std::size_t(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2], 255};
+    }
+};
+
+Png Load(const std::string& path) {
+    Png png;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &png.width, &png.height, &channels, 3);
+    if (!data) return png;
+    png.rgb.assign(data, data + std::size_t(png.width) * png.height * 3);
+    stbi_image_free(data);
+    return png;
+}
+
+std::string Scratch(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / "cafe_play_test";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / name;
+    std::filesystem::remove(path);
+    return path.string();
+}
+
+class PlayCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The same display the window tests use; without one there is nothing to run.
+        std::string why;
+        WindowOptions probe;
+        probe.visible = false;
+        probe.width = probe.height = 64;
+        if (!Window::Open(probe, &why)) GTEST_SKIP() << why;
+    }
+};
+
+const std::string kHud = std::string(CAFE_SOURCE_DIR) + "/tests/render/fixtures/play_hud.json";
+
+// Colours seen on a grid over the picture, to a few bits each.
+std::size_t Colours(const Png& png) {
+    std::set<int> colours;
+    for (int y = 0; y < png.height; y += 7)
+        for (int x = 0; x < png.width; x += 7) {
+            const glm::u8vec4 p = png.At(x, y);
+            colours.insert(p.r >> 3 | (p.g >> 3) << 5 | (p.b >> 3) << 10);
+        }
+    return colours.size();
+}
+
+// The money counter at the top centre of a 540x960 picture: its coin in the coin's orange,
+// its amount in white.
+void ExpectMoneyCounter(const Png& png) {
+    int coin = 0, digits = 0;
+    for (int y = 25; y < 75; ++y)
+        for (int x = 185; x < 235; ++x) {
+            const glm::u8vec4 p = png.At(x, y);
+            if (p.r > 200 && p.g > 130 && p.g < 215 && p.b < 90) ++coin;
+        }
+    for (int y = 30; y < 70; ++y)
+        for (int x = 235; x < 345; ++x) {
+            const glm::u8vec4 p = png.At(x, y);
+            if (p.r > 220 && p.g > 220 && p.b > 220) ++digits;
+        }
+    EXPECT_GT(coin, 300);
+    EXPECT_GT(digits, 30);
+}
+
+TEST_F(PlayCommand, ScreenshotShowsTheSceneAndTheMoneyCounter) {
+    const std::string file = Scratch("hud.png");
+    const Outcome run =
+        Cafe("play --memory --scene '" + kHud + "' --frames 120 --screenshot '" + file + "'");
+    ASSERT_EQ(run.code, 0) << run.output;
+    const Png png = Load(file);
+    ASSERT_EQ(png.width, 540) << run.output;
+    ASSERT_EQ(png.height, 960);
+    EXPECT_GT(Colours(png), 20u);
+    ExpectMoneyCounter(png);
+
+    // The player in the middle of the screen, in its shirt's blue, stands out from the floor.
+    int shirt = 0;
+    for (int y = 380; y < 620; ++y)
+        for (int x = 200; x < 340; ++x) {
+            const glm::u8vec4 p = png.At(x, y);
+            if (p.b > p.r + 40 && p.b > 120) ++shirt;
+        }
+    EXPECT_GT(shirt, 100);
+}
+
+TEST_F(PlayCommand, TheCafeItselfShowsWithItsMoneyCounter) {
+    const std::string file = Scratch("default.png");
+    const Outcome run = Cafe("play --memory --frames 120 --screenshot '" + file + "'");
+    ASSERT_EQ(run.code, 0) << run.output;
+    const Png png = Load(file);
+    ASSERT_EQ(png.width, 540) << run.output;
+    ASSERT_EQ(png.height, 960);
+    EXPECT_GT(Colours(png), 10u);
+    ExpectMoneyCounter(png);
+}
+
+TEST_F(PlayCommand, TheWindowTakesTheAskedSize) {
+    const std::string file = Scratch("small.png");
+    const Outcome run = Cafe("play --memory --scene '" + kHud + "' --size 360x640 --frames 5 " +
+                             "--screenshot '" + file + "'");
+    ASSERT_EQ(run.code, 0) << run.output;
+    const Png png = Load(file);
+    EXPECT_EQ(png.width, 360);
+    EXPECT_EQ(png.height, 640);
+}
+
+TEST_F(PlayCommand, BenchPrintsFrameRateAndWhereTheTimeGoes) {
+    const Outcome run = Cafe("play --memory --scene '" + kHud + "' --bench --frames 60");
+    ASSERT_EQ(run.code, 0) << run.output;
+    for (const char* line : {"frames per second", "frame ", "logic ", "view ", "draw ", "present "})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    EXPECT_NE(run.output.find("p95"), std::string::npos);
+}
+
+TEST(PlayCommandWithoutDisplay, SaysSoAndPointsToTheHeadlessRun) {
+    const Outcome run = Cafe("play --memory", "env -u DISPLAY -u WAYLAND_DISPLAY");
+    EXPECT_NE(run.code, 0);
+    EXPECT_NE(run.output.find("cafe sim --bot"), std::string::npos) << run.output;
+    // One line, no more.
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+}
+
+TEST(PlayCommandOptions, ABadSizeIsRefused) {
+    const Outcome run = Cafe("play --memory --size 540by960");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.output.find("WxH"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace render

@@ -1,0 +1,155 @@
+// A scene built in code, seen through the scene view and drawn into a hidden window: what
+// the player would see of its shapes, its see-through scenery and its interface. Needs a
+// display; skipped without one.
+#include <gtest/gtest.h>
+
+#include "engine/anim/animator.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/fx/mesh_renderer.hpp"
+#include "engine/ui/camera.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/screen.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/uirect.hpp"
+#include "render/renderer.hpp"
+#include "render/scene_view.hpp"
+#include "render/window.hpp"
+
+namespace render_draw_test {
+namespace {
+
+using namespace engine;
+using render::DrawList;
+using render::Renderer;
+using render::SceneView;
+using render::Window;
+using render::WindowOptions;
+using Picture = render::Image;
+
+constexpr glm::ivec2 kSize{540, 960};
+
+class SceneDrawTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        WindowOptions options;
+        options.width = kSize.x;
+        options.height = kSize.y;
+        options.visible = false;
+        options.vsync = false;
+        window_ = Window::Open(options, &why_).release();
+        if (window_) renderer_ = Renderer::Create({}, &why_).release();
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        renderer_ = nullptr;
+        delete window_;
+        window_ = nullptr;
+    }
+    void SetUp() override {
+        if (!window_ || !renderer_) GTEST_SKIP() << why_;
+        window_->MakeCurrent();
+        Log::SetEcho(false);
+        Screen::SetSize(kSize.x, kSize.y);
+        engine_.SetFixedFrameTime(1.0f / 60.0f);
+        GameObject& cam = engine_.scene().Create("Main Camera");
+        cam.transform().set_position({0, 10, -10});
+        cam.transform().set_eulerAngles({45, 0, 0});
+        Camera& c = cam.AddComponent<Camera>();
+        c.isMain = true;
+        c.backgroundColor = {0, 0, 0, 1};
+        camera_ = &c;
+    }
+    void TearDown() override { Screen::Reset(); }
+
+    MeshRenderer& Box(Vector3 at, Vector3 size, Color color) {
+        GameObject& o = engine_.scene().Create("Box");
+        o.transform().set_position(at);
+        MeshRenderer& r = o.AddComponent<MeshRenderer>();
+        r.size = size;
+        r.color = color;
+        return r;
+    }
+    Picture Draw() {
+        engine_.Frame();
+        view_.Fill(engine_.scene(), window_->framebufferSize(), list_);
+        renderer_->Draw(list_, window_->framebufferSize());
+        Picture image = window_->ReadPixels();
+        window_->Present();
+        return image;
+    }
+    // The pixel where the world point shows, counted from the bottom.
+    glm::u8vec4 At(const Picture& image, Vector3 world) const {
+        const Vector3 s = camera_->WorldToScreenPoint(world);
+        return image.AtFromBottom(int(s.x), int(s.y));
+    }
+
+    static Window* window_;
+    static Renderer* renderer_;
+    static std::string why_;
+    Engine engine_;
+    Camera* camera_ = nullptr;
+    SceneView view_;
+    DrawList list_;
+};
+Window* SceneDrawTest::window_ = nullptr;
+Renderer* SceneDrawTest::renderer_ = nullptr;
+std::string SceneDrawTest::why_;
+
+TEST_F(SceneDrawTest, AShapeShowsInItsColourWhereTheMainCameraSeesIt) {
+    Box({2, 0.5f, 1}, {1.5f, 1, 1.5f}, {0.9f, 0.1f, 0.1f, 1});
+    const Picture image = Draw();
+    const glm::u8vec4 top = At(image, {2, 1.0f, 1});
+    EXPECT_GT(top.r, 120);
+    EXPECT_LT(top.g, 60);
+    EXPECT_LT(top.b, 60);
+    const glm::u8vec4 beside = At(image, {-3, 0.5f, 1});
+    EXPECT_LT(beside.r + beside.g + beside.b, 30);  // the black background
+}
+
+TEST_F(SceneDrawTest, FadedSceneryLetsWhatIsBehindItShowThrough) {
+    // A blue block behind a green wall, both on the line of sight.
+    Box({0, 0.5f, 3}, {2, 1, 1}, {0.1f, 0.1f, 0.9f, 1});
+    MeshRenderer& wall = Box({0, 2, 0}, {3, 4, 0.3f}, {0.1f, 0.8f, 0.1f, 1});
+    Animator& fade = wall.gameObject().AddComponent<Animator>();
+    const Vector3 look{0, 0.5f, 3};
+    const glm::u8vec4 hidden = At(Draw(), look);
+    EXPECT_GT(hidden.g, hidden.b);
+    fade.SetBool("ToTrans", true);
+    const glm::u8vec4 seen = At(Draw(), look);
+    EXPECT_GT(seen.b, seen.g);
+}
+
+TEST_F(SceneDrawTest, TheInterfaceIsDrawnOverTheSceneWithItsLabels) {
+    Box({0, 0, 0}, {20, 0.1f, 20}, {0.5f, 0.5f, 0.5f, 1});
+    GameObject& hud = engine_.scene().Create("Hud");
+    hud.AddComponent<Canvas>();
+    GameObject& panel = engine_.scene().Create("Panel", &hud.transform());
+    panel.AddComponent<engine::Image>().color = {0, 0, 0, 1};
+    panel.GetComponent<UIRect>()->size = {600, 200};
+    panel.transform().set_localPosition({0, 700, 0});
+    GameObject& label = engine_.scene().Create("Label", &hud.transform());
+    Text& text = label.AddComponent<Text>();
+    text.text = "888";
+    text.color = {1, 1, 1, 1};
+    text.fontSize = 150;
+    label.GetComponent<UIRect>()->size = {600, 200};
+    label.transform().set_localPosition({0, 700, 0});
+    const Picture image = Draw();
+    // The panel spans 300 x 100 pixels around (270, 830) from the bottom.
+    int white = 0, dark = 0;
+    for (int y = 785; y < 875; y += 2)
+        for (int x = 130; x < 410; x += 2) {
+            const glm::u8vec4 p = image.AtFromBottom(x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+            if (p.r < 40 && p.g < 40 && p.b < 40) ++dark;
+        }
+    EXPECT_GT(white, 200);  // the digits
+    EXPECT_GT(dark, 2000);  // the panel around them
+    const glm::u8vec4 floor = image.AtFromBottom(270, 300);
+    EXPECT_GT(floor.r, 60);  // the lit floor, not the panel
+}
+
+}  // namespace
+}  // namespace render_draw_test
