@@ -4,6 +4,8 @@
 // touches them: canvases in the world first (order bubbles, price tags; projected through
 // the view, the farthest first), then the screen canvases by sorting order. Colours are the
 // elements' own times their button tint and canvas-group alpha; fill amounts cut images.
+// Items of canvases in the world carry their depth, so that what stands in front of them
+// hides them.
 #include <glm/vec2.hpp>
 #include <vector>
 
@@ -17,13 +19,14 @@ class Scene;
 
 namespace render {
 
+struct Projector;
+
 class CanvasView {
   public:
     void Fill(engine::Scene& scene, const Camera& view, glm::ivec2 screen, DrawList& list);
 
   private:
-    void AddCanvas(const engine::Canvas& canvas, const Camera& view, glm::ivec2 screen,
-                   DrawList& list);
+    void AddCanvas(const engine::Canvas& canvas, const Projector& camera, DrawList& list);
     std::vector<engine::Graphic*> graphics_;
 };
 

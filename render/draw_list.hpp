@@ -1,7 +1,8 @@
 #pragma once
 // DrawList: everything one frame shows, as plain values. The 3D part is a camera, a light,
 // lit shapes, world-space sprites and particles; the 2D part is a list of rectangles and
-// text labels in screen pixels (origin bottom-left), drawn in list order on top.
+// text labels in screen pixels (origin bottom-left), drawn in list order on top (those of
+// canvases in the world still hidden by the shapes in front of them).
 // Axes as in the engine: +X right, +Y up, +Z forward; the camera looks along its own +Z.
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -67,6 +68,18 @@ struct ParticleBurst {
 
 enum class Fill { None, Horizontal, Vertical, Radial };
 
+// Where an item of a canvas in the world lies in depth, so that walls and counters standing
+// in front of it hide it as they hide shapes behind them. The item is flat, so its GL depth
+// (normalised device z, -1 near to 1 far) at a pixel (x, y) is slope.x * x + slope.y * y +
+// offset. Items without one (the screen's own interface) are drawn over everything.
+struct ScreenDepth {
+    bool tested = false;
+    glm::vec2 slope{0.0f};
+    float offset = 0.0f;
+
+    float At(glm::vec2 pixel) const { return slope.x * pixel.x + slope.y * pixel.y + offset; }
+};
+
 // A rectangle in screen pixels, optionally showing a sprite or icon tinted by `color`.
 struct RectItem {
     glm::vec2 position{0.0f};  // bottom-left corner before rotation
@@ -79,6 +92,7 @@ struct RectItem {
     float fillAmount = 1.0f;
     float rotation = 0.0f;       // degrees, counter-clockwise about the centre
     float cornerRadius = -1.0f;  // for "rounded"; negative: a quarter of the shorter side
+    ScreenDepth depth;
 };
 
 enum class HAlign { Left, Center, Right };
@@ -97,6 +111,7 @@ struct TextItem {
     bool bold = false;
     glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
     float outlineWidth = 0.0f;  // pixels
+    ScreenDepth depth;
 };
 
 using ScreenItem = std::variant<RectItem, TextItem>;

@@ -32,8 +32,14 @@ bool LevelSlab(const ShapeItem& s, const Bounds& b) {
 // Rectangles on the ground are (low x, low z, high x, high z).
 glm::vec4 Footprint(const Bounds& b) { return {b.lo.x, b.lo.z, b.hi.x, b.hi.z}; }
 
+// Points on the edge of a slab count as on it: a wall standing at the edge of the floor is
+// cut on the face it turns to the floor, where the floor's side hides what reaches below
+// the floor's top.
+constexpr float kEdge = 1e-3f;
+
 bool Overlap(const Bounds& a, const glm::vec4& r) {
-    return a.lo.x < r.z && a.hi.x > r.x && a.lo.z < r.w && a.hi.z > r.y;
+    return a.lo.x <= r.z + kEdge && a.hi.x >= r.x - kEdge && a.lo.z <= r.w + kEdge &&
+           a.hi.z >= r.y - kEdge;
 }
 
 // Leaves in `out` what of each of `pieces` the rectangle `cutter` does not cover (a strip
@@ -61,10 +67,6 @@ void Subtract(const std::vector<glm::vec4>& pieces, const glm::vec4& cutter,
 // A slab cut into more pieces than this is painted whole instead (its lower parts are then
 // painted over, as the order allows).
 constexpr std::size_t kMaxPieces = 32;
-
-// Points on the edge of a slab count as on it: a wall standing at the edge of the floor
-// keeps the floor's cut on the face it turns to the floor.
-constexpr float kEdge = 1e-3f;
 
 void Drop(FloorPlan& out) {
     out.floor.clear();

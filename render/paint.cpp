@@ -49,12 +49,13 @@ void main() {
 
 }  // namespace
 
-void ExtendRuns(std::vector<PaintRun>& runs, Paint paint, int firstVertex, int count) {
-    if (!runs.empty() && runs.back().paint == paint &&
+void ExtendRuns(std::vector<PaintRun>& runs, Paint paint, int firstVertex, int count,
+                bool depthTested) {
+    if (!runs.empty() && runs.back().paint == paint && runs.back().depthTested == depthTested &&
         runs.back().first + runs.back().count == firstVertex) {
         runs.back().count += count;
     } else {
-        runs.push_back({paint, firstVertex, count});
+        runs.push_back({paint, firstVertex, count, depthTested});
     }
 }
 

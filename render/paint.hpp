@@ -21,16 +21,19 @@ inline Paint PaintOf(float layer) {
     return layer > -2.5f ? Paint::Plain : Paint::Blob;
 }
 
-// A stretch of consecutive triangles with one paint: `count` vertices from `first`.
+// A stretch of consecutive triangles with one paint: `count` vertices from `first`;
+// `depthTested` when they are hidden behind what the 3D view drew in front of them.
 struct PaintRun {
     Paint paint;
     int first;
     int count;
+    bool depthTested = false;
 };
 
 // Adds `count` vertices from `firstVertex` to the last run when it has the same paint and
-// ends there; otherwise starts a new run.
-void ExtendRuns(std::vector<PaintRun>& runs, Paint paint, int firstVertex, int count);
+// depth test and ends there; otherwise starts a new run.
+void ExtendRuns(std::vector<PaintRun>& runs, Paint paint, int firstVertex, int count,
+                bool depthTested = false);
 
 // The fragment shader body for one paint. Its inputs: vUv, vColor (straight alpha),
 // vOutline and the flat vParams (x: layer, y: outline reach of a glyph).

@@ -29,7 +29,7 @@ glm::vec2 SquareEdge(float angle) {
 }  // namespace
 
 void ScreenBatch::Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
-    ExtendRuns(runs_, PaintOf(a.layer), int(vertices_.size()), 3);
+    ExtendRuns(runs_, PaintOf(a.layer), int(vertices_.size()), 3, depthTested_);
     vertices_.insert(vertices_.end(), {a, b, c});
 }
 
@@ -40,8 +40,10 @@ void ScreenBatch::Build(const std::vector<ScreenItem>& items, const FontAtlas* f
     glyphs_ = 0;
     for (const ScreenItem& item : items) {
         if (const auto* rect = std::get_if<RectItem>(&item)) {
+            depthTested_ = rect->depth.tested;
             Rect(*rect, layerOf(rect->sprite), rect->sprite == "rounded");
         } else if (const auto* text = std::get_if<TextItem>(&item)) {
+            depthTested_ = text->depth.tested;
             if (font && font->loaded()) Text(*text, *font);
         }
     }
@@ -60,12 +62,8 @@ void ScreenBatch::Rect(const RectItem& r, float layer, bool sliced) {
     // `local` in pixels from the unrotated bottom-left corner.
     auto vertex = [&](glm::vec2 local, glm::vec2 uv) {
         glm::vec2 d = local - size * 0.5f;
-        return ScreenVertex{centre + glm::vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs),
-                            uv,
-                            color,
-                            glm::u8vec4(0),
-                            layer,
-                            0.0f};
+        const glm::vec2 at = centre + glm::vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+        return ScreenVertex{at, uv, color, glm::u8vec4(0), layer, 0.0f, r.depth.At(at)};
     };
     // `uvLo` belongs to the corner `lo`; pictures have v = 0 at the top.
     auto quad = [&](glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi) {
@@ -124,7 +122,7 @@ void ScreenBatch::Text(const TextItem& t, const FontAtlas& font) {
                                  : 0.0f;
     for (const GlyphQuad& q : quads) {
         auto v = [&](glm::vec2 p, glm::vec2 uv) {
-            return ScreenVertex{p, uv, color, outline, kGlyphLayer, reach};
+            return ScreenVertex{p, uv, color, outline, kGlyphLayer, reach, t.depth.At(p)};
         };
         ScreenVertex tl = v({q.lo.x, q.hi.y}, q.uvLo), tr = v(q.hi, {q.uvHi.x, q.uvLo.y});
         ScreenVertex br = v({q.hi.x, q.lo.y}, q.uvHi), bl = v(q.lo, {q.uvLo.x, q.uvHi.y});

@@ -1,7 +1,8 @@
 #pragma once
 // ScreenBatch: turns the 2D items of a draw list (rectangles with sprites, fills and
 // rotation; text labels) into one list of triangles in screen pixels, in the items' order,
-// cut into runs of one paint each, so that the interface takes a handful of draws.
+// cut into runs of one paint each, so that the interface takes a handful of draws. Items of
+// canvases in the world carry their depth into their own runs, to be drawn depth-tested.
 #include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>
@@ -23,6 +24,7 @@ struct ScreenVertex {
     glm::u8vec4 outline;    // text only
     float layer;            // sprite layer, or one of SpriteLibrary's special layers
     float outlineDistance;  // text only: how far below the edge value the outline reaches
+    float depth;            // GL depth, for items of world canvases (ScreenDepth)
 };
 
 class ScreenBatch {
@@ -42,6 +44,7 @@ class ScreenBatch {
     std::vector<ScreenVertex> vertices_;
     std::vector<PaintRun> runs_;
     int glyphs_ = 0;
+    bool depthTested_ = false;  // of the item being added
 };
 
 }  // namespace render

@@ -14,6 +14,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aOutline;
 layout(location = 4) in vec2 aParams;
+layout(location = 5) in float aDepth;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
@@ -24,7 +25,7 @@ void main() {
     vColor = aColor;
     vOutline = aOutline;
     vParams = aParams;
-    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, aDepth, 1.0);
 }
 )";
 
@@ -79,6 +80,9 @@ bool ScreenPass::Build(const FontAtlas& font, std::string* error) {
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(ScreenVertex, layer)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ScreenVertex, depth)));
     glBindVertexArray(0);
     return true;
 }
@@ -99,15 +103,26 @@ int ScreenPass::Draw(const ScreenBatch& batch, glm::ivec2 framebufferSize,
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(ScreenVertex)),
                  vertices.data(), GL_STREAM_DRAW);
-    glDisable(GL_DEPTH_TEST);
+    // Panels in the world are hidden by the shapes in front of them but leave the depth as it
+    // is: they do not hide each other, and the screen's own interface goes over everything.
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    int tested = -1;
     for (const PaintRun& run : batch.runs()) {
+        if (int(run.depthTested) != tested) {
+            tested = int(run.depthTested);
+            if (run.depthTested)
+                glEnable(GL_DEPTH_TEST);
+            else
+                glDisable(GL_DEPTH_TEST);
+        }
         glUseProgram(programs_[int(run.paint)].id());
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
     }
     glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);

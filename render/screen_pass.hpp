@@ -1,6 +1,7 @@
 #pragma once
 // ScreenPass: draws a ScreenBatch over the frame, one call per run: sprites from the sprite
-// library, text from the font atlas's distance field. Needs a current GL context.
+// library, text from the font atlas's distance field. Runs of world canvases test the depth
+// the shapes left; the rest goes over everything. Needs a current GL context.
 #include <glm/vec2.hpp>
 #include <string>
 #include <vector>

@@ -229,12 +229,14 @@ int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4
     auto instance = [&](std::size_t i) {
         return Instance{list.shapes[i].world, list.shapes[i].color, float(floor_.cut[i])};
     };
-    for (const Top& t : top_) staged_[std::size_t(start[t.mesh] + filled[t.mesh]++)] = instance(t.shape);
+    for (const Top& t : top_)
+        staged_[std::size_t(start[t.mesh] + filled[t.mesh]++)] = instance(t.shape);
     std::stable_sort(order_.begin(), order_.end(),
                      [](const Far& a, const Far& b) { return a.depth > b.depth; });
     for (const Far& f : order_) staged_.push_back(instance(f.shape));
     const std::size_t floorStart = staged_.size();
-    for (const FloorPiece& piece : floor_.pieces) staged_.push_back({piece.world, piece.color, 0.0f});
+    for (const FloorPiece& piece : floor_.pieces)
+        staged_.push_back({piece.world, piece.color, 0.0f});
     if (staged_.empty()) return 0;
 
     glm::vec3 toLight = glm::length(list.light.direction) > 0.0f
@@ -265,8 +267,8 @@ int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4
                                 reinterpret_cast<void*>(std::size_t(firstIndex_[mesh]) * 4),
                                 GLsizei(count));
     };
-    const bool cuts = std::any_of(floor_.cut.begin(), floor_.cut.end(),
-                                  [](std::uint8_t c) { return c != 0; });
+    const bool cuts =
+        std::any_of(floor_.cut.begin(), floor_.cut.end(), [](std::uint8_t c) { return c != 0; });
     if (cuts) glEnable(GL_CLIP_DISTANCE0);
 
     int calls = 0;

@@ -85,6 +85,31 @@ class SceneDrawTest : public ::testing::Test {
         return image.AtFromBottom(int(s.x), int(s.y));
     }
 
+    // A red panel one unit across on a canvas in the world, its front turned by `euler`
+    // (the content's price tags lean back 45 degrees; 90 lies face up).
+    GameObject& Panel(Vector3 at, Vector3 euler, const std::string& label = {}) {
+        GameObject& o = engine_.scene().Create("Price");
+        o.SetActive(false);
+        o.AddComponent<Canvas>().renderMode = Canvas::RenderMode::WorldSpace;
+        o.transform().set_position(at);
+        o.transform().set_eulerAngles(euler);
+        o.transform().set_localScale({0.01f, 0.01f, 0.01f});
+        o.SetActive(true);
+        GameObject& back = engine_.scene().Create("Back", &o.transform());
+        back.AddComponent<engine::Image>().color = {1, 0, 0, 1};
+        back.GetComponent<UIRect>()->size = {100, 100};
+        if (!label.empty()) {
+            GameObject& l = engine_.scene().Create("Label", &o.transform());
+            Text& text = l.AddComponent<Text>();
+            text.text = label;
+            text.color = {1, 1, 1, 1};
+            text.fontSize = 80;
+            l.GetComponent<UIRect>()->size = {100, 100};
+        }
+        return o;
+    }
+    static bool Red(glm::u8vec4 p) { return p.r > 180 && p.g < 60 && p.b < 60; }
+
     static Window* window_;
     static Renderer* renderer_;
     static std::string why_;
@@ -149,6 +174,46 @@ TEST_F(SceneDrawTest, TheInterfaceIsDrawnOverTheSceneWithItsLabels) {
     EXPECT_GT(dark, 2000);  // the panel around them
     const glm::u8vec4 floor = image.AtFromBottom(270, 300);
     EXPECT_GT(floor.r, 60);  // the lit floor, not the panel
+}
+
+TEST_F(SceneDrawTest, PanelsInTheWorldHideBehindWhatStandsInFrontOfThem) {
+    Box({0, -0.05f, 0}, {20, 0.1f, 20}, {0.5f, 0.5f, 0.5f, 1});
+    Box({0, 2, 1}, {4, 4, 0.3f}, {0.1f, 0.8f, 0.1f, 1});  // a wall across the view
+    Panel({0, 1, 4}, {45, 0, 0}, "88");                   // behind it
+    Panel({3.5f, 1, 4}, {45, 0, 0});                      // beside it, in the open
+    Panel({0, 1, -2}, {45, 0, 0});                        // in front of it
+    const Picture image = Draw();
+    const glm::u8vec4 behind = At(image, {0, 1, 4});
+    EXPECT_GT(behind.g, 100);  // the wall, neither the panel nor its label
+    EXPECT_LT(behind.r, 60);
+    EXPECT_TRUE(Red(At(image, {3.5f, 1, 4})));
+    EXPECT_TRUE(Red(At(image, {0, 1, -2})));
+}
+
+TEST_F(SceneDrawTest, PanelsLyingOnAFloorOrACounterShowOverIt) {
+    struct Case {
+        const char* name;
+        Vector3 floorCentre, floorSize;
+    };
+    // A thin slab is painted first as the floor; a thick block is drawn like any shape.
+    const Case cases[] = {{"slab floor", {0, -0.05f, 0}, {20, 0.1f, 20}},
+                          {"block floor", {0, -1, 0}, {20, 2, 20}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (GameObject* root : engine_.scene().roots())
+            if (root != &camera_->gameObject()) engine_.scene().Destroy(*root);
+        Box(c.floorCentre, c.floorSize, {0.5f, 0.5f, 0.5f, 1});
+        Box({-3, 0.5f, 0}, {2, 1, 2}, {0.6f, 0.4f, 0.2f, 1});  // a counter
+        Panel({2, 0, 2}, {90, 0, 0});                          // face up on the floor
+        Panel({-3, 1, 0}, {90, 0, 0});                         // on the counter's top
+        const Picture image = Draw();
+        // Over the whole of them, edges aside: no pixel of the surface shows through.
+        for (float x : {-0.4f, 0.0f, 0.4f})
+            for (float z : {-0.4f, 0.0f, 0.4f}) {
+                EXPECT_TRUE(Red(At(image, {2 + x, 0, 2 + z}))) << x << ", " << z;
+                EXPECT_TRUE(Red(At(image, {-3 + x, 1, z}))) << x << ", " << z;
+            }
+    }
 }
 
 }  // namespace

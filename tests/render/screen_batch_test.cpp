@@ -99,6 +99,26 @@ TEST(ScreenBatch, RunsKeepTheItemOrderAndMergeNeighboursOfOnePaint) {
     EXPECT_EQ(batch.runs()[2].first, 18);
 }
 
+TEST(ScreenBatch, PanelsInTheWorldKeepTheirDepthAtEachCornerAndRunsOfTheirOwn) {
+    RectItem world = Rect(Fill::None, 1.0f);
+    world.depth.tested = true;
+    world.depth.slope = {0.001f, -0.002f};
+    world.depth.offset = 0.9f;
+    world.rotation = 30.0f;
+    RectItem screen = Rect(Fill::None, 1.0f);
+    ScreenBatch batch = BatchOf({world, world, screen});
+    // Two world panels of one paint share a run; the screen's panel has its own.
+    ASSERT_EQ(batch.runs().size(), 2u);
+    EXPECT_TRUE(batch.runs()[0].depthTested);
+    EXPECT_EQ(batch.runs()[0].count, 12);
+    EXPECT_FALSE(batch.runs()[1].depthTested);
+    for (std::size_t i = 0; i < batch.vertices().size(); ++i) {
+        const ScreenVertex& v = batch.vertices()[i];
+        const float expected = i < 12 ? 0.001f * v.position.x - 0.002f * v.position.y + 0.9f : 0;
+        EXPECT_NEAR(v.depth, expected, 1e-6) << "vertex " << i;
+    }
+}
+
 TEST(ScreenBatch, RoundedCornersStayRoundWhenStretched) {
     RectItem r = Rect(Fill::None, 1.0f, "rounded");
     r.cornerRadius = 10.0f;

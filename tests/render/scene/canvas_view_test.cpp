@@ -159,5 +159,51 @@ TEST_F(CanvasViewTest, WorldPanelsAppearWhereTheCameraSeesThem) {
     EXPECT_TRUE(Texts().empty());
 }
 
+TEST_F(CanvasViewTest, WorldPanelsCarryTheirDepthAHairNearerThanWhereTheyLie) {
+    MakeCamera({1, 12, -9}, {55, 0, 0});
+    // Tipped away from the screen, so that its depth changes across it.
+    GameObject& price = WorldCanvas("Price", {3, 1.5f, 2}, {20, 10, 0});
+    MakeElement<Image>(price.transform(), "Coin", {-70, 0, 0}, {60, 60});
+    Text& label = MakeElement<Text>(price.transform(), "Label", {30, 0, 0}, {160, 80});
+    label.text = "100";
+    label.fontSize = 60;
+    Canvas& hud = MakeCanvas();
+    MakeElement<Image>(hud.transform(), "Coins", {0, 860, 0});
+    engine.Frame();
+    const render::DrawList& drawn = Draw();
+    ASSERT_EQ(drawn.screen.size(), 3u);
+    const render::Camera& cam = drawn.camera;
+    const glm::mat4 toClip = render::ProjectionMatrix(cam, float(kScreen.x) / float(kScreen.y)) *
+                             render::ViewMatrix(cam);
+    auto depthOf = [&](glm::vec3 p) {
+        const glm::vec4 clip = toClip * glm::vec4(p, 1.0f);
+        return clip.z / clip.w;
+    };
+    // Each corner of the label and a point inside it, as the engine places them.
+    const UIRect& rect = *label.gameObject().GetComponent<UIRect>();
+    std::vector<glm::vec3> points;
+    for (const Vector3& corner : rect.WorldCorners()) points.push_back(corner);
+    points.push_back(glm::mix(points[0], points[2], 0.3f));
+    const auto* text = std::get_if<TextItem>(&drawn.screen[1]);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->depth.tested);
+    for (const glm::vec3& p : points) {
+        const glm::vec3 pixel = render::WorldToScreen(cam, kScreen, p);
+        const glm::vec3 toCamera = glm::normalize(cam.position - p);
+        // In front of the point itself, behind the point a tenth of a unit nearer.
+        const float depth = text->depth.At(glm::vec2(pixel));
+        EXPECT_LT(depth, depthOf(p));
+        EXPECT_GT(depth, depthOf(p + toCamera * 0.1f));
+    }
+    const auto* coin = std::get_if<RectItem>(&drawn.screen[0]);
+    ASSERT_NE(coin, nullptr);
+    EXPECT_TRUE(coin->depth.tested);
+    EXPECT_NE(coin->depth.slope, glm::vec2(0.0f));
+    // The screen's own interface goes over everything.
+    const auto* coins = std::get_if<RectItem>(&drawn.screen[2]);
+    ASSERT_NE(coins, nullptr);
+    EXPECT_FALSE(coins->depth.tested);
+}
+
 }  // namespace
 }  // namespace render_test
