@@ -10,33 +10,19 @@
 #include <set>
 
 #include "render/camera_math.hpp"
-#include "render/window.hpp"
+#include "tests/render/gl_suite.hpp"
 
 namespace render {
 namespace {
 
-constexpr glm::ivec2 kSize{540, 960};
+using gltest::GlSuite;
+constexpr glm::ivec2 kSize = gltest::kSuiteSize;
 
-class RendererTest : public ::testing::Test {
+class RendererTest : public GlSuite<RendererTest> {
   protected:
-    static void SetUpTestSuite() {
-        WindowOptions options;
-        options.width = kSize.x;
-        options.height = kSize.y;
-        options.visible = false;
-        options.vsync = false;
-        window_ = Window::Open(options, &why_).release();
-        if (window_) renderer_ = Renderer::Create({}, &why_).release();
-    }
-    static void TearDownTestSuite() {
-        delete renderer_;
-        renderer_ = nullptr;
-        delete window_;
-        window_ = nullptr;
-    }
     void SetUp() override {
-        if (!window_ || !renderer_) GTEST_SKIP() << why_;
-        window_->MakeCurrent();
+        GlSuite::SetUp();
+        if (IsSkipped()) return;
         list_ = DrawList();
         list_.clearColor = {0, 0, 0, 1};
         list_.camera.position = {0, 0, -10};
@@ -59,14 +45,8 @@ class RendererTest : public ::testing::Test {
     }
     static float Brightness(glm::u8vec4 p) { return (p.r + p.g + p.b) / 3.0f; }
 
-    static Window* window_;
-    static Renderer* renderer_;
-    static std::string why_;
     DrawList list_;
 };
-Window* RendererTest::window_ = nullptr;
-Renderer* RendererTest::renderer_ = nullptr;
-std::string RendererTest::why_;
 
 TEST_F(RendererTest, ScreenshotHasTheWindowSizeAndShowsMoreThanOneColour) {
     list_.clearColor = {0.2f, 0.4f, 0.6f, 1};

@@ -15,7 +15,7 @@
 #include "engine/ui/uirect.hpp"
 #include "render/renderer.hpp"
 #include "render/scene_view.hpp"
-#include "render/window.hpp"
+#include "tests/render/gl_suite.hpp"
 
 namespace render_draw_test {
 namespace {
@@ -24,32 +24,16 @@ using namespace engine;
 using render::DrawList;
 using render::Renderer;
 using render::SceneView;
-using render::Window;
-using render::WindowOptions;
+using render::gltest::GlSuite;
 using Picture = render::Image;
 
-constexpr glm::ivec2 kSize{540, 960};
+constexpr glm::ivec2 kSize = render::gltest::kSuiteSize;
 
-class SceneDrawTest : public ::testing::Test {
+class SceneDrawTest : public GlSuite<SceneDrawTest> {
   protected:
-    static void SetUpTestSuite() {
-        WindowOptions options;
-        options.width = kSize.x;
-        options.height = kSize.y;
-        options.visible = false;
-        options.vsync = false;
-        window_ = Window::Open(options, &why_).release();
-        if (window_) renderer_ = Renderer::Create({}, &why_).release();
-    }
-    static void TearDownTestSuite() {
-        delete renderer_;
-        renderer_ = nullptr;
-        delete window_;
-        window_ = nullptr;
-    }
     void SetUp() override {
-        if (!window_ || !renderer_) GTEST_SKIP() << why_;
-        window_->MakeCurrent();
+        GlSuite::SetUp();
+        if (IsSkipped()) return;
         Log::SetEcho(false);
         Screen::SetSize(kSize.x, kSize.y);
         engine_.SetFixedFrameTime(1.0f / 60.0f);
@@ -110,17 +94,11 @@ class SceneDrawTest : public ::testing::Test {
     }
     static bool Red(glm::u8vec4 p) { return p.r > 180 && p.g < 60 && p.b < 60; }
 
-    static Window* window_;
-    static Renderer* renderer_;
-    static std::string why_;
     Engine engine_;
     Camera* camera_ = nullptr;
     SceneView view_;
     DrawList list_;
 };
-Window* SceneDrawTest::window_ = nullptr;
-Renderer* SceneDrawTest::renderer_ = nullptr;
-std::string SceneDrawTest::why_;
 
 TEST_F(SceneDrawTest, AShapeShowsInItsColourWhereTheMainCameraSeesIt) {
     Box({2, 0.5f, 1}, {1.5f, 1, 1.5f}, {0.9f, 0.1f, 0.1f, 1});
