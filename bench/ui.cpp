@@ -60,4 +60,28 @@ static void BM_FrameWithDrag(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithDrag)->Arg(100)->Arg(300);
 
+// The layout of a frame in which nothing changed, over order bubbles: a world-space canvas
+// with a few elements on each of N characters, under a model with several components.
+static void BM_LayoutOfIdleBubbles(benchmark::State& state) {
+    Log::SetEcho(false);
+    Engine e;
+    Scene& scene = e.scene();
+    for (int i = 0; i < state.range(0); ++i) {
+        GameObject& character = scene.Create("Client");
+        for (int k = 0; k < 4; ++k) character.AddComponent<Text>();  // stand-ins for behaviours
+        GameObject& bubble = scene.Create("Bubble", &character.transform());
+        bubble.AddComponent<Canvas>().renderMode = Canvas::RenderMode::WorldSpace;
+        for (int k = 0; k < 3; ++k) {
+            GameObject& icon = scene.Create("Icon", &bubble.transform());
+            icon.AddComponent<Image>();
+        }
+    }
+    BuildHud(e, 10);
+    e.Frame();
+    UISystem& ui = scene.System<UISystem>();
+    for (auto _ : state) ui.LayoutAll();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LayoutOfIdleBubbles)->Arg(20)->Arg(100);
+
 BENCHMARK_MAIN();

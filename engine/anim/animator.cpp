@@ -22,6 +22,18 @@ ClipTime FreshClip() {
 }
 }  // namespace
 
+void Animator::SetBool(const std::string& name, bool value) {
+    auto [it, added] = bools.values_.try_emplace(name, value);
+    if (!added) {
+        it->second = value;
+        return;
+    }
+    // A parameter set for the first time: the transitions that read it now have its place.
+    Resolved& r = resolved_;
+    for (std::size_t i = 0; i < r.parameterOf.size(); ++i)
+        if (r.parameterNames[i] == name) r.parameterOf[i] = &it->second;
+}
+
 bool Animator::GetBool(const std::string& name) const {
     auto it = bools.find(name);
     return it != bools.end() && it->second;
@@ -129,7 +141,13 @@ void Animator::CrossFade(const std::string& state, float transition, int layer) 
         Log::Line("Animator on '" + gameObject().name + "': no state '" + state + "' to fade to");
         return;
     }
-    AnimatorLayer& l = layers_[static_cast<std::size_t>(states[static_cast<std::size_t>(i)].layer)];
+    CrossFadeTo(i, transition);
+}
+
+void Animator::CrossFadeTo(int i, float transition) {
+    const int layer = states[static_cast<std::size_t>(i)].layer;
+    if (layer < 0 || static_cast<std::size_t>(layer) >= layers_.size()) return;  // moved since
+    AnimatorLayer& l = layers_[static_cast<std::size_t>(layer)];
     if (transition <= 0 || l.state < 0) {
         EnterState(l, i);
         return;
@@ -176,27 +194,71 @@ float Animator::normalizedTime(int layer) const {
     return l.state < 0 ? 0.0f : l.clip.normalized(states[static_cast<std::size_t>(l.state)].length);
 }
 
-bool Animator::Holds(const AnimatorTransition& t) const {
-    if (!t.parameter.empty() && GetBool(t.parameter) != t.value) return false;
-    if (!t.trigger.empty() && triggers.count(t.trigger) == 0) return false;
+bool Animator::ResolvedStillHolds() const {
+    const Resolved& r = resolved_;
+    return r.built && r.stateCount == states.size() && r.transitionCount == transitions.size();
+}
+
+void Animator::ReadTables() {
+    EnsureLayers();
+    Resolve();
+}
+
+void Animator::Resolve() {
+    Resolved& r = resolved_;
+    r.built = true;
+    r.stateCount = states.size();
+    r.transitionCount = transitions.size();
+    r.nameOf.clear();
+    for (const AnimatorState& s : states) r.nameOf.push_back(IndexOf(s.name, -1));
+    r.parameterNames.clear();
+    r.parameterOf.clear();
+    r.byLayer.assign(layers_.size(), {});
+    for (std::size_t i = 0; i < transitions.size(); ++i) {
+        const AnimatorTransition& t = transitions[i];
+        r.parameterNames.push_back(t.parameter);
+        auto value = t.parameter.empty() ? bools.values_.end() : bools.values_.find(t.parameter);
+        r.parameterOf.push_back(value == bools.values_.end() ? nullptr : &value->second);
+        int from = kFromAny;
+        if (!t.from.empty() && t.from != "Any") {
+            from = IndexOf(t.from, -1);
+            if (from < 0) from = kFromNone;
+        }
+        const bool onEnd = t.parameter.empty() && t.trigger.empty();
+        for (std::size_t layer = 0; layer < layers_.size(); ++layer) {
+            const int to = IndexOf(t.to, static_cast<int>(layer));
+            if (to >= 0) r.byLayer[layer].push_back({static_cast<int>(i), to, from, onEnd});
+        }
+    }
+}
+
+bool Animator::Holds(const Rule& rule) const {
+    const AnimatorTransition& t = transitions[static_cast<std::size_t>(rule.transition)];
+    if (!t.parameter.empty()) {
+        const bool* value = resolved_.parameterOf[static_cast<std::size_t>(rule.transition)];
+        if ((value && *value) != t.value) return false;
+    }
+    if (!t.trigger.empty() && (triggers.empty() || triggers.count(t.trigger) == 0)) return false;
     return true;
 }
 
 void Animator::TakeTransitions(int index, bool clipEnded) {
     AnimatorLayer& l = layers_[static_cast<std::size_t>(index)];
     if (l.fading()) return;
-    for (const AnimatorTransition& t : transitions) {
-        const bool onEnd = t.parameter.empty() && t.trigger.empty();
-        if (onEnd != clipEnded) continue;
-        // The source state first: it rules out most transitions without a search by name.
-        const bool fromAny = t.from.empty() || t.from == "Any";
-        if (!fromAny && (l.state < 0 || states[static_cast<std::size_t>(l.state)].name != t.from))
+    // A clip event earlier in this frame may have resized the tables.
+    const Resolved& r = resolved_;
+    if (!ResolvedStillHolds()) Resolve();
+    for (const Rule& rule : r.byLayer[static_cast<std::size_t>(index)]) {
+        if (rule.onEnd != clipEnded) continue;
+        // The source state first: it rules out most transitions.
+        if (rule.from != kFromAny &&
+            (l.state < 0 || r.nameOf[static_cast<std::size_t>(l.state)] != rule.from))
             continue;
-        const int to = IndexOf(t.to, index);
-        if (to < 0 || to == l.state) continue;
-        if (!onEnd && !Holds(t)) continue;
+        if (rule.to == l.state) continue;
+        if (!rule.onEnd && !Holds(rule)) continue;
+        const AnimatorTransition& t = transitions[static_cast<std::size_t>(rule.transition)];
         if (!t.trigger.empty()) triggers.erase(t.trigger);
-        CrossFade(t.to, t.duration, index);
+        CrossFadeTo(rule.to, t.duration);
         return;
     }
 }
@@ -205,12 +267,24 @@ void Animator::FireEvents(int layer, int state, ClipTime& clip, float dt, int& l
                           bool& ended) {
     AnimatorLayer& l = layers_[static_cast<std::size_t>(layer)];
     const AnimatorState& s = states[static_cast<std::size_t>(state)];
-    const unsigned serial = l.serial;
+    if (s.events.empty()) {  // nothing to call: spares making the callback
+        loopsDone = AdvanceClip(clip, dt * s.speed, s.length, s.loop, s.events, {});
+        ended = clip.ended;
+        return;
+    }
+    // One pointer in the callback, which then needs no allocation.
+    struct Sender {
+        Animator* self;
+        const AnimatorLayer* layer;
+        const AnimatorState* state;
+        unsigned serial;
+    } sender{this, &l, &s, l.serial};
+    const Sender* to = &sender;
     loopsDone =
-        AdvanceClip(clip, dt * s.speed, s.length, s.loop, s.events, [&](const ClipEvent& e) {
-            SendClipEvent(*this, e, s.name);
+        AdvanceClip(clip, dt * s.speed, s.length, s.loop, s.events, [to](const ClipEvent& e) {
+            SendClipEvent(*to->self, e, to->state->name);
             // A handler may have played another state or switched this animator off.
-            return l.serial == serial && isActiveAndEnabled();
+            return to->layer->serial == to->serial && to->self->isActiveAndEnabled();
         });
     ended = clip.ended;
 }
@@ -248,6 +322,7 @@ void Animator::AdvanceLayer(int index, float dt) {
 
 void Animator::Advance(float dt) {
     EnsureLayers();
+    if (!ResolvedStillHolds()) Resolve();
     const float step = dt * speed;
     // A frozen clock (or a speed of 0) moves no clip and fires no event.
     if (step <= 0) return;
@@ -285,6 +360,7 @@ CAFE_REGISTER(Animator) {
         .Field("transitions", &Animator::transitions)
         .Field("speed", &Animator::speed)
         .Method("Play", &Animator::PlayState)
+        .Method("ReadTables", &Animator::ReadTables)
         .Method("SetTrigger", &Animator::SetTriggerByName);
 }
 

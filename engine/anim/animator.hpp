@@ -28,6 +28,23 @@ struct AnimatorState {
     std::vector<ClipEvent> events;
 };
 
+// The animator's bool parameters by name, to read like a map.
+class AnimatorBools {
+  public:
+    using Map = std::map<std::string, bool>;
+    using const_iterator = Map::const_iterator;
+    const_iterator find(const std::string& name) const { return values_.find(name); }
+    std::size_t count(const std::string& name) const { return values_.count(name); }
+    const_iterator begin() const { return values_.begin(); }
+    const_iterator end() const { return values_.end(); }
+    std::size_t size() const { return values_.size(); }
+    bool empty() const { return values_.empty(); }
+
+  private:
+    friend class Animator;
+    Map values_;  // never erased from: the places of the values stay put
+};
+
 struct AnimatorTransition {
     std::string from;  // a state of the target's layer; "" or "Any": any of them
     std::string to;
@@ -62,12 +79,13 @@ class Animator : public ClipPlayer {
     std::vector<AnimatorTransition> transitions;
     float speed = 1;
 
-    // Parameters, made on first set; reading one never set gives false or 0.
-    std::map<std::string, bool> bools;
+    // Parameters, made on first set; reading one never set gives false or 0. The bools are
+    // written through SetBool only: the transitions read them by place, not by name.
+    AnimatorBools bools;
     std::map<std::string, float> floats;
     std::set<std::string> triggers;
 
-    void SetBool(const std::string& name, bool value) { bools[name] = value; }
+    void SetBool(const std::string& name, bool value);
     bool GetBool(const std::string& name) const;
     void SetFloat(const std::string& name, float value) { floats[name] = value; }
     float GetFloat(const std::string& name) const;
@@ -103,19 +121,52 @@ class Animator : public ClipPlayer {
     // AddComponent count).
     void Advance(float dt) override;
 
+    // The transitions find their states and parameters by name once, when the animator is
+    // set up, and again whenever a state or a transition is added or taken away: looking the
+    // names up every frame cost more than the rest of the animation. A state or transition
+    // renamed in place after that takes effect once this is called (scripts call it by name).
+    void ReadTables();
+
     // Method called by name (clip events of other objects, scripts).
     void PlayState(std::string state) { Play(state); }
     void SetTriggerByName(std::string name) { SetTrigger(name); }
 
   private:
+    // The transitions with their names looked up: per layer, in authored order, those whose
+    // target is a state of that layer (see ReadTables for when they are made).
+    struct Rule {
+        int transition;  // index into `transitions`
+        int to;          // the target state
+        int from;        // the source's name (as the index of the first state so named)
+        bool onEnd;      // taken when the clip ends rather than on a parameter or trigger
+    };
+    struct Resolved {
+        bool built = false;
+        std::size_t stateCount = 0, transitionCount = 0;  // what the rules were made from
+        std::vector<int> nameOf;                          // per state
+        std::vector<std::vector<Rule>> byLayer;
+        std::vector<std::string> parameterNames;  // per transition
+        std::vector<const bool*> parameterOf;     // per transition; null: not set yet
+        Resolved() = default;
+        // A copy has parameters of its own to point at.
+        Resolved(const Resolved&) {}
+        Resolved& operator=(const Resolved&) { return *this; }
+    };
+    static constexpr int kFromAny = -1;
+    static constexpr int kFromNone = -2;  // names no state: never the source
+    bool ResolvedStillHolds() const;
+    void Resolve();
+    void CrossFadeTo(int state, float transition);
+
     void EnsureLayers();
     int IndexOf(const std::string& name, int layer) const;
     void EnterState(AnimatorLayer& l, int state);
     void AdvanceLayer(int index, float dt);
     void TakeTransitions(int index, bool clipEnded);
     void FireEvents(int layer, int state, ClipTime& clip, float dt, int& loopsDone, bool& ended);
-    bool Holds(const AnimatorTransition& t) const;
+    bool Holds(const Rule& rule) const;
 
+    Resolved resolved_;
     std::vector<AnimatorLayer> layers_;
     bool initialised_ = false;
 };

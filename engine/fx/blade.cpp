@@ -24,14 +24,19 @@ Plane Blade::cutPlane() const {
     return Plane(transform().rotation() * planeNormal, transform().TransformPoint(center));
 }
 
-std::vector<Sliceable*> Blade::Candidates() const {
+const std::vector<Sliceable*>& Blade::Candidates() {
     std::vector<Sliceable*> found;
-    if (GameObject* root = area.get())
-        found = root->GetComponentsInChildren<Sliceable>();
-    else if (Scene* scene = gameObject().scene())
+    const std::vector<Sliceable*>* all = &found;
+    if (GameObject* root = area.get()) {
+        if (!run_.areaShape.Unchanged(root))
+            run_.inArea = root->GetComponentsInChildren<Sliceable>();
+        all = &run_.inArea;
+    } else if (Scene* scene = gameObject().scene()) {
         found = scene->FindObjectsOfType<Sliceable>();
-    std::vector<Sliceable*> out;
-    for (Sliceable* s : found)
+    }
+    std::vector<Sliceable*>& out = run_.candidates;
+    out.clear();
+    for (Sliceable* s : *all)
         if (s->isActiveAndEnabled() && !s->sliced() && !s->gameObject().destroyPending() &&
             !s->transform().IsChildOf(transform()))
             out.push_back(s);

@@ -13,6 +13,7 @@
 #include "engine/core/ref.hpp"
 #include "engine/fx/bounds.hpp"
 #include "engine/fx/plane.hpp"
+#include "engine/fx/subtree_shape.hpp"
 
 namespace engine {
 
@@ -47,13 +48,19 @@ class Blade : public Behaviour {
     void LateUpdate() override;
 
   private:
-    std::vector<Sliceable*> Candidates() const;
+    // The sliceables the blade may cut now: active, enabled, not cut, not part of the knife.
+    const std::vector<Sliceable*>& Candidates();
     void EndPass();
     // Runtime state a copy starts without.
     struct RunState {
         int passId = 0;
         int cutCount = 0;
         std::vector<Ref<Sliceable>> touching;
+        // The sliceables under `area` as last looked up, kept while the area's objects,
+        // their components and their active flags stay as they were.
+        SubtreeShape areaShape;
+        std::vector<Sliceable*> inArea;
+        std::vector<Sliceable*> candidates;  // kept to spare an allocation per check
         RunState() = default;
         RunState(const RunState&) {}
         RunState& operator=(const RunState&) { return *this; }

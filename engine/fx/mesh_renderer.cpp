@@ -49,10 +49,17 @@ Bounds ShapeBounds(MeshShape shape, Vector3 center, Vector3 size, const glm::mat
 }  // namespace
 
 const ShapeHull& MeshRenderer::hull() const {
-    const HullKey& k = hullKey_;
-    if (hullBuilt_ && k.shape == shape && k.size == size && k.center == center &&
-        k.clipPlanes == clipPlanes)
+    HullKey& k = hullKey_;
+    const bool sameShape = hullBuilt_ && k.shape == shape && k.size == size && k.center == center;
+    if (sameShape && k.clipPlanes == clipPlanes) return hull_;
+    // One cut more than the kept hull has (a piece the slicer just made): clipping the kept
+    // hull by it takes the very steps a rebuild would take last.
+    if (sameShape && clipPlanes.size() == k.clipPlanes.size() + 1 &&
+        std::equal(k.clipPlanes.begin(), k.clipPlanes.end(), clipPlanes.begin())) {
+        hull_.Clip(clipPlanes.back());
+        k.clipPlanes.push_back(clipPlanes.back());
         return hull_;
+    }
     hull_ = ShapeHull::Of(shape, center, size);
     for (const Plane& p : clipPlanes) hull_.Clip(p);
     hullKey_ = HullKey{shape, size, center, clipPlanes};
@@ -61,9 +68,19 @@ const ShapeHull& MeshRenderer::hull() const {
 }
 
 Bounds MeshRenderer::bounds() const {
-    const glm::mat4& m = transform().localToWorldMatrix();
-    if (!clipPlanes.empty()) return hull().BoundsIn(m);
-    return ShapeBounds(shape, center, size, m);
+    const Transform& t = transform();
+    // The version moves with every change of this transform or a parent made after the
+    // world matrix was last worked out, so an equal one means the same matrix.
+    if (box_.built && box_.version == t.version() && Matches(box_.key)) return box_.bounds;
+    const glm::mat4& m = t.localToWorldMatrix();
+    box_.bounds = clipPlanes.empty() ? ShapeBounds(shape, center, size, m) : hull().BoundsIn(m);
+    box_.version = t.version();
+    box_.key.shape = shape;
+    box_.key.size = size;
+    box_.key.center = center;
+    box_.key.clipPlanes = clipPlanes;
+    box_.built = true;
+    return box_.bounds;
 }
 
 Bounds MeshRenderer::localBounds() const {

@@ -32,16 +32,33 @@ class MeshRenderer : public Renderer {
     glm::mat4 shapeMatrix() const;
 
   private:
-    // The clipped hull is rebuilt only when the authored values change.
+    // The authored values the hull and the bounds are made from.
     struct HullKey {
         MeshShape shape;
         Vector3 size, center;
         std::vector<Plane> clipPlanes;
-        bool operator==(const HullKey&) const = default;
     };
+    bool Matches(const HullKey& key) const {
+        return key.shape == shape && key.size == size && key.center == center &&
+               key.clipPlanes == clipPlanes;
+    }
+    // The clipped hull is rebuilt only when the authored values change; a copy keeps it (a
+    // piece fresh from the slicer then only adds its one new cut).
     mutable HullKey hullKey_{MeshShape::Box, {0, 0, 0}, {0, 0, 0}, {}};
     mutable ShapeHull hull_;
     mutable bool hullBuilt_ = false;
+    // The world bounds as last worked out, for the transform version they were made at. A
+    // copy has a transform of its own and starts without them.
+    struct WorldBox {
+        bool built = false;
+        unsigned version = 0;
+        HullKey key{MeshShape::Box, {0, 0, 0}, {0, 0, 0}, {}};
+        Bounds bounds;
+        WorldBox() = default;
+        WorldBox(const WorldBox&) {}
+        WorldBox& operator=(const WorldBox&) { return *this; }
+    };
+    mutable WorldBox box_;
 };
 
 }  // namespace engine

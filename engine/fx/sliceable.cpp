@@ -46,16 +46,23 @@ bool Sliceable::HasSliceId(int sliceId) const {
     return std::find(sliceIds.begin(), sliceIds.end(), sliceId) != sliceIds.end();
 }
 
+const std::vector<MeshRenderer*>& Sliceable::Looks() const {
+    if (!looks_.shape.Unchanged(&gameObject()))
+        looks_.looks = GetComponentsInChildren<MeshRenderer>();
+    return looks_.looks;
+}
+
 std::vector<MeshRenderer*> Sliceable::Shapes() const {
     std::vector<MeshRenderer*> out;
-    for (MeshRenderer* r : GetComponentsInChildren<MeshRenderer>())
+    for (MeshRenderer* r : Looks())
         if (r->enabled() && !r->clippedAway()) out.push_back(r);
     return out;
 }
 
 std::optional<Bounds> Sliceable::bounds() const {
     std::optional<Bounds> out;
-    for (MeshRenderer* r : Shapes()) {
+    for (MeshRenderer* r : Looks()) {
+        if (!r->enabled() || r->clippedAway()) continue;
         Bounds b = r->bounds();
         if (out)
             out->Encapsulate(b);

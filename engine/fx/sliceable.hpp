@@ -9,6 +9,7 @@
 #include "engine/core/component.hpp"
 #include "engine/fx/bounds.hpp"
 #include "engine/fx/plane.hpp"
+#include "engine/fx/subtree_shape.hpp"
 
 namespace engine {
 
@@ -44,7 +45,7 @@ class Sliceable : public Behaviour {
     bool sliced() const { return run_.sliced; }
 
     // The box around the enabled mesh renderers of the object and its active children;
-    // none when there is nothing to see.
+    // none when there is nothing to see. Cheap while nothing moved, was cut or changed.
     std::optional<Bounds> bounds() const;
     // The enabled mesh renderers that still have something of their shape.
     std::vector<MeshRenderer*> Shapes() const;
@@ -53,6 +54,10 @@ class Sliceable : public Behaviour {
     static int NewSliceId();
 
   private:
+    // The mesh renderers of the object and its active children, found again only when the
+    // objects below it, their components or their active flags changed.
+    const std::vector<MeshRenderer*>& Looks() const;
+
     // Runtime flags that a copy (a piece) must not take over.
     struct RunState {
         bool slicing = false;
@@ -61,6 +66,15 @@ class Sliceable : public Behaviour {
         RunState(const RunState&) {}
         RunState& operator=(const RunState&) { return *this; }
     } run_;
+    // What Looks found; a copy has objects of its own and looks again.
+    struct LookCache {
+        SubtreeShape shape;
+        std::vector<MeshRenderer*> looks;
+        LookCache() = default;
+        LookCache(const LookCache&) {}
+        LookCache& operator=(const LookCache&) { return *this; }
+    };
+    mutable LookCache looks_;
 };
 
 }  // namespace engine

@@ -25,7 +25,15 @@ void LayoutChildren(Transform& parent, const UIRect& parentRect, Vector2 authore
         LayoutChildren(*child, *r, r->size);
     }
 }
+
+// Bumped whenever a canvas is made or destroyed (whether an object is under a canvas can
+// change only then, or when it moves).
+unsigned canvasesMadeOrGone = 0;
 }  // namespace
+
+Canvas::Counted::Counted() { ++canvasesMadeOrGone; }
+Canvas::Counted::Counted(const Counted&) { ++canvasesMadeOrGone; }
+Canvas::Counted::~Counted() { ++canvasesMadeOrGone; }
 
 void Canvas::Awake() {
     if (!GetComponent<UIRect>()) gameObject().AddComponent<UIRect>().size = referenceResolution;
@@ -43,12 +51,26 @@ void Canvas::OnDisable() {
 }
 
 bool Canvas::isRootCanvas() const {
-    // Asked for every canvas every frame: a canvas is a behaviour of exactly this (final)
-    // type, which is cheaper to test than a cast over every component of every parent.
-    for (GameObject* o = gameObject().parentObject(); o; o = o->parentObject())
-        for (const auto& c : o->components())
-            if (c->isBehaviour() && typeid(*c) == typeid(Canvas)) return false;
-    return true;
+    RootCache& c = rootCache_;
+    bool same = c.found && c.canvases == canvasesMadeOrGone;
+    std::size_t at = 0;
+    for (GameObject* o = gameObject().parentObject(); o && same; o = o->parentObject())
+        same = at < c.parents.size() && c.parents[at++] == o->instanceId();
+    if (same && at == c.parents.size()) return c.root;
+    // A canvas is a behaviour of exactly this (final) type, which is cheaper to test than a
+    // cast over every component of every parent.
+    c.parents.clear();
+    c.root = true;
+    for (GameObject* o = gameObject().parentObject(); o; o = o->parentObject()) {
+        c.parents.push_back(o->instanceId());
+        for (const auto& comp : o->components()) {
+            const Component& component = *comp;
+            if (component.isBehaviour() && typeid(component) == typeid(Canvas)) c.root = false;
+        }
+    }
+    c.canvases = canvasesMadeOrGone;
+    c.found = true;
+    return c.root;
 }
 
 float Canvas::scaleFactor() const {
@@ -65,7 +87,15 @@ Camera* Canvas::eventCamera() const {
     return Camera::main();
 }
 
-UIRect* Canvas::rect() const { return UIRect::Of(gameObject()); }
+UIRect* Canvas::rect() const {
+    RectCache& c = rectCache_;
+    if (!c.found || c.rects != UIRect::madeOrGone()) {
+        c.rect = UIRect::Of(gameObject());
+        c.rects = UIRect::madeOrGone();
+        c.found = true;
+    }
+    return c.rect;
+}
 
 void Canvas::Layout() {
     UIRect* r = rect();
@@ -73,24 +103,48 @@ void Canvas::Layout() {
     Vector2 authored = r->size;
     if (isScreenSpace()) {
         authored = referenceResolution;
-        float s = scaleFactor();
-        Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-        r->size = screen / s;
-        Transform& t = transform();
-        Vector2 at = r->pivot * screen;
-        // Written only when they change: a moved transform tells caches to look again.
-        Vector3 position{at.x, at.y, 0};
-        if (!ApproxEqual(t.position(), position) || Angle(t.rotation(), Identity()) > 0.1f)
-            t.SetPositionAndRotation(position, Identity());
-        Vector3 lossy = t.lossyScale();
-        if (!ApproxEqual(lossy, Vector3(s, s, s))) {
-            // Undoes any scale of the parents, so that the scale on screen is the factor.
-            Vector3 local = t.localScale();
-            auto fix = [&](float l, float w) { return w != 0 ? l * s / w : s; };
-            t.set_localScale({fix(local.x, lossy.x), fix(local.y, lossy.y), fix(local.z, lossy.z)});
-        }
+        if (!StillPlaced(*r)) PlaceOnScreen(*r);
+    } else {
+        placed_.placed = false;
     }
     LayoutChildren(transform(), *r, authored);
+}
+
+bool Canvas::StillPlaced(const UIRect& r) const {
+    const PlacedOnScreen& p = placed_;
+    return p.placed && p.width == Screen::width() && p.height == Screen::height() &&
+           p.referenceResolution == referenceResolution &&
+           p.matchWidthOrHeight == matchWidthOrHeight && p.rectId == r.instanceId() &&
+           p.pivot == r.pivot && p.size == r.size && p.transformVersion == transform().version();
+}
+
+void Canvas::PlaceOnScreen(UIRect& r) {
+    float s = scaleFactor();
+    Vector2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    r.size = screen / s;
+    Transform& t = transform();
+    Vector2 at = r.pivot * screen;
+    // Written only when they change: a moved transform tells caches to look again.
+    Vector3 position{at.x, at.y, 0};
+    if (!ApproxEqual(t.position(), position) || Angle(t.rotation(), Identity()) > 0.1f)
+        t.SetPositionAndRotation(position, Identity());
+    Vector3 lossy = t.lossyScale();
+    if (!ApproxEqual(lossy, Vector3(s, s, s))) {
+        // Undoes any scale of the parents, so that the scale on screen is the factor.
+        Vector3 local = t.localScale();
+        auto fix = [&](float l, float w) { return w != 0 ? l * s / w : s; };
+        t.set_localScale({fix(local.x, lossy.x), fix(local.y, lossy.y), fix(local.z, lossy.z)});
+    }
+    t.localToWorldMatrix();  // worked out now, so that any later move shows in the version
+    placed_.placed = true;
+    placed_.width = Screen::width();
+    placed_.height = Screen::height();
+    placed_.referenceResolution = referenceResolution;
+    placed_.matchWidthOrHeight = matchWidthOrHeight;
+    placed_.rectId = r.instanceId();
+    placed_.pivot = r.pivot;
+    placed_.size = r.size;
+    placed_.transformVersion = t.version();
 }
 
 CAFE_REGISTER(Canvas) {

@@ -8,6 +8,8 @@
 // A root screen-space canvas owns its transform: each layout puts its pivot at the matching
 // point of the screen and its scale at the scale factor. Canvases below another canvas are
 // part of that one.
+#include <vector>
+
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
@@ -45,6 +47,55 @@ class Canvas final : public Behaviour {
     // Places a root screen-space canvas over the screen and shifts anchored elements whose
     // parents changed size. Cheap when nothing changed; run by the UI system each frame.
     void Layout();
+
+  private:
+    // Whether a parent has a canvas is asked every frame: the answer is kept with the
+    // parents it was found for (by instance id), and looked up again once they differ or a
+    // canvas anywhere was made or destroyed since.
+    struct RootCache {
+        bool found = false;
+        unsigned canvases = 0;
+        std::vector<int> parents;
+        bool root = true;
+        RootCache() = default;
+        RootCache(const RootCache&) {}
+        RootCache& operator=(const RootCache&) { return *this; }
+    };
+    // The canvas's own rectangle, kept while no rectangle is made or destroyed.
+    struct RectCache {
+        bool found = false;
+        unsigned rects = 0;
+        UIRect* rect = nullptr;
+        RectCache() = default;
+        RectCache(const RectCache&) {}
+        RectCache& operator=(const RectCache&) { return *this; }
+    };
+    // What the last placing over the screen found and left; while all of it holds, placing
+    // again would change nothing. A copy has a transform of its own and places itself anew.
+    struct PlacedOnScreen {
+        bool placed = false;
+        int width = 0, height = 0;
+        Vector2 referenceResolution{0, 0};
+        float matchWidthOrHeight = 0;
+        int rectId = 0;
+        Vector2 pivot{0, 0}, size{0, 0};
+        unsigned transformVersion = 0;
+        PlacedOnScreen() = default;
+        PlacedOnScreen(const PlacedOnScreen&) {}
+        PlacedOnScreen& operator=(const PlacedOnScreen&) { return *this; }
+    };
+    void PlaceOnScreen(UIRect& rect);
+    bool StillPlaced(const UIRect& rect) const;
+    mutable RootCache rootCache_;
+    mutable RectCache rectCache_;
+    // Counts this canvas among those made (copies too) or destroyed.
+    struct Counted {
+        Counted();
+        Counted(const Counted&);
+        ~Counted();
+        Counted& operator=(const Counted&) = default;
+    } counted_;
+    PlacedOnScreen placed_;
 };
 
 }  // namespace engine

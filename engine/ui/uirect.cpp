@@ -7,10 +7,23 @@
 
 namespace engine {
 
+namespace {
+unsigned rectsMadeOrGone = 0;
+}  // namespace
+
+UIRect::Counted::Counted() { ++rectsMadeOrGone; }
+UIRect::Counted::Counted(const Counted&) { ++rectsMadeOrGone; }
+UIRect::Counted::~Counted() { ++rectsMadeOrGone; }
+
+unsigned UIRect::madeOrGone() { return rectsMadeOrGone; }
+
 UIRect* UIRect::Of(const GameObject& object) {
-    // The class is final, so its exact type is the only one to look for.
+    // The class is final, so its exact type is the only one to look for. Every object has a
+    // transform, which is no rectangle: passing it by address spares a comparison of names.
+    const Component* transform = &object.transform();
     for (const auto& c : object.components()) {
         const Component& component = *c;
+        if (&component == transform) continue;
         if (typeid(component) == typeid(UIRect)) return static_cast<UIRect*>(c.get());
     }
     return nullptr;
@@ -51,7 +64,7 @@ bool UIRect::ContainsScreenPoint(Vector2 screen, const Camera* eventCamera) cons
     return anyPositive || anyNegative;  // a rectangle of no area contains nothing
 }
 
-void UIRect::FollowParentSize(Vector2 parentSize, Vector2 parentPivot, Vector2 authoredParentSize) {
+void UIRect::Follow(Vector2 parentSize, Vector2 parentPivot, Vector2 authoredParentSize) {
     if (!laidOut_) parentSize_ = authoredParentSize;
     if (parentSize != parentSize_) {
         Vector2 shift = (anchor - parentPivot) * (parentSize - parentSize_);

@@ -23,6 +23,9 @@ class UIRect final : public Component {
     // The rectangle of `object`, or null. Cheaper than GetComponent: layout asks it of every
     // element every frame.
     static UIRect* Of(const GameObject& object);
+    // Bumped whenever a rectangle is made or destroyed: a rectangle found before is still
+    // the one to find while this stays the same.
+    static unsigned madeOrGone();
 
     Vector2 size{100, 100};
     Vector2 pivot{0.5f, 0.5f};
@@ -42,11 +45,22 @@ class UIRect final : public Component {
     // when the element was placed (a screen canvas's reference resolution): an element's
     // position counts as authored for that size until it is first laid out. A copy keeps the
     // size its original was laid out against, so it follows its new parent from there.
-    void FollowParentSize(Vector2 parentSize, Vector2 parentPivot, Vector2 authoredParentSize);
+    void FollowParentSize(Vector2 parentSize, Vector2 parentPivot, Vector2 authoredParentSize) {
+        if (laidOut_ && parentSize == parentSize_) return;  // what nearly every frame finds
+        Follow(parentSize, parentPivot, authoredParentSize);
+    }
 
   private:
+    void Follow(Vector2 parentSize, Vector2 parentPivot, Vector2 authoredParentSize);
     bool laidOut_ = false;
     Vector2 parentSize_{0, 0};
+    // Counts this rectangle in madeOrGone when it is made (copies too) and destroyed.
+    struct Counted {
+        Counted();
+        Counted(const Counted&);
+        ~Counted();
+        Counted& operator=(const Counted&) = default;
+    } counted_;
 };
 
 }  // namespace engine

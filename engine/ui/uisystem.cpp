@@ -65,10 +65,17 @@ std::vector<Canvas*> UISystem::CanvasesInDrawOrder() {
     for (auto& c : canvases_)
         if (Canvas* canvas = c.get())
             if (canvas->isActiveAndEnabled() && canvas->isRootCanvas()) out.push_back(canvas);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    auto drawnBefore = [](const Canvas* a, const Canvas* b) {
         if (a->isScreenSpace() != b->isScreenSpace()) return !a->isScreenSpace();
         return a->sortingOrder < b->sortingOrder;
-    });
+    };
+    // A stable insertion sort: few canvases, mostly in order already, and no allocation.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        Canvas* c = out[i];
+        std::size_t j = i;
+        for (; j > 0 && drawnBefore(c, out[j - 1]); --j) out[j] = out[j - 1];
+        out[j] = c;
+    }
     return out;
 }
 

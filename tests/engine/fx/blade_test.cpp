@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -185,4 +187,139 @@ TEST_F(BladeTest, AreaDisabledBladeAndStartingInsideDecideWhatIsCut) {
     knife->area = nullptr;  // the whole scene
     Chop(0.3f);
     EXPECT_EQ(Cuts(), 2);
+}
+
+// What a blade keeps between checks must never hide a change: each of these shows on the
+// very next check.
+namespace {
+struct BoardChange {
+    const char* what;
+    // Places an ingredient that the blade (held down through x = 0) cannot cut yet...
+    std::function<GameObject&()> place;
+    // ...and then changes something so that it can.
+    std::function<void(GameObject&)> change;
+};
+}  // namespace
+
+TEST_F(BladeTest, WhatComesUnderAHeldBladeIsCutAtTheNextCheck) {
+    const Vector3 box(1, 0.4f, 1), under(0, 0.2f, 0), aside(3, 0.2f, 0);
+    auto aSide = [=, this]() -> GameObject& { return Shape(MeshShape::Box, box, aside); };
+    const BoardChange changes[] = {
+        {"moved under the blade", aSide, [=](GameObject& o) { o.transform().set_position(under); }},
+        {"its holder moved under the blade",
+         [=, this]() -> GameObject& {
+             GameObject& holder = engine.scene().Create("holder", &board->transform());
+             GameObject& o = Shape(MeshShape::Box, box, aside);
+             o.transform().SetParent(&holder.transform());
+             return holder;
+         },
+         [=](GameObject& holder) { holder.transform().set_position(-aside + under); }},
+        {"grown to reach the blade", aSide,
+         [](GameObject& o) { o.GetComponent<MeshRenderer>()->size.x = 7; }},
+        {"its clip plane taken away",
+         [=, this]() -> GameObject& {
+             GameObject& o = Shape(MeshShape::Box, Vector3(3, 0.4f, 1), Vector3(1.2f, 0.2f, 0));
+             // Keeps local x >= 0 (world x >= 1.2), clear of the blade at 0.
+             o.GetComponent<MeshRenderer>()->clipPlanes = {Plane(Vector3(1, 0, 0), Vector3(0))};
+             return o;
+         },
+         [](GameObject& o) { o.GetComponent<MeshRenderer>()->clipPlanes.clear(); }},
+        {"its look switched on",
+         [=, this]() -> GameObject& {
+             GameObject& o = Shape(MeshShape::Box, box, under);
+             o.GetComponent<MeshRenderer>()->set_enabled(false);
+             return o;
+         },
+         [](GameObject& o) { o.GetComponent<MeshRenderer>()->set_enabled(true); }},
+        {"a look added to it",
+         [=, this]() -> GameObject& {
+             GameObject& o = engine.scene().Create("bare", &board->transform());
+             o.transform().set_position(under);
+             o.AddComponent<Noted>();
+             return o;
+         },
+         [=](GameObject& o) { o.AddComponent<MeshRenderer>().size = box; }},
+        {"a child look added under the blade",
+         [=, this]() -> GameObject& {
+             return Shape(MeshShape::Box, Vector3(0.5f, 0.4f, 1), aside);
+         },
+         [=, this](GameObject& o) {
+             GameObject& part = engine.scene().Create("part", &o.transform());
+             part.transform().set_position(under);
+             part.AddComponent<MeshRenderer>().size = box;
+         }},
+        {"made sliceable",
+         [=, this]() -> GameObject& {
+             GameObject& o = engine.scene().Create("plain", &board->transform());
+             o.transform().set_position(under);
+             o.AddComponent<MeshRenderer>().size = box;
+             return o;
+         },
+         [](GameObject& o) { o.AddComponent<Noted>(); }},
+        {"switched on",
+         [=, this]() -> GameObject& {
+             GameObject& o = Shape(MeshShape::Box, box, under);
+             o.SetActive(false);
+             return o;
+         },
+         [](GameObject& o) { o.SetActive(true); }},
+        {"brought onto the board",
+         [=, this]() -> GameObject& {
+             GameObject& o = Shape(MeshShape::Box, box, under);
+             o.transform().SetParent(nullptr);
+             return o;
+         },
+         [this](GameObject& o) { o.transform().SetParent(&board->transform()); }},
+        {"made on the board", [this]() -> GameObject& { return *board; },
+         [=, this](GameObject&) { Shape(MeshShape::Box, box, under); }},
+    };
+    for (const BoardChange& c : changes) {
+        SCOPED_TRACE(c.what);
+        for (Transform* t : board->transform().children()) engine.scene().Destroy(t->gameObject());
+        knife->transform().set_position(Vector3(0, 0.2f, 0));
+        GameObject& o = c.place();
+        engine.RunFrames(2);
+        const int before = Cuts();
+        EXPECT_EQ(knife->passId(), 0) << "nothing under the blade yet";
+        c.change(o);
+        knife->Check();
+        EXPECT_EQ(Cuts(), before + 1);
+        Raise();
+        engine.Frame();
+    }
+}
+
+TEST_F(BladeTest, WhatLeavesTheBladesWayIsNotCut) {
+    const Vector3 box(1, 0.4f, 1), under(0, 0.2f, 0);
+    using Change = std::function<void(GameObject&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"moved away", [](GameObject& o) { o.transform().set_position(Vector3(3, 0.2f, 0)); }},
+        {"its look switched off",
+         [](GameObject& o) { o.GetComponent<MeshRenderer>()->set_enabled(false); }},
+        {"clipped to the far side",
+         [](GameObject& o) {
+             o.GetComponent<MeshRenderer>()->clipPlanes = {
+                 Plane(Vector3(1, 0, 0), Vector3(0.3f, 0, 0))};
+         }},
+        {"switched off", [](GameObject& o) { o.SetActive(false); }},
+        {"taken off the board", [](GameObject& o) { o.transform().SetParent(nullptr); }},
+        {"no longer sliceable",
+         [this](GameObject& o) {
+             engine.scene().Destroy(*o.GetComponent<Noted>());
+             engine.Frame();  // components go at the end of the frame
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        GameObject& o = Shape(MeshShape::Box, box, under);
+        engine.Frame();  // the blade, raised, has looked at the board
+        const int before = Cuts();
+        change(o);
+        knife->transform().set_position(Vector3(0, 0.2f, 0));
+        knife->Check();
+        EXPECT_EQ(Cuts(), before);
+        Raise();
+        engine.scene().Destroy(o);
+        engine.Frame();
+    }
 }

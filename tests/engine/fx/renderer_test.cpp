@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
@@ -225,4 +226,57 @@ TEST_F(RendererTest, LooksAreAuthoredByName) {
         EXPECT_NE(mesh->FindField(field), nullptr) << field;
     for (const char* type : {"SpriteRenderer", "ParticleEffect", "Sliceable", "Blade"})
         EXPECT_NE(Registry::Get().Find(type), nullptr) << type;
+}
+
+TEST_F(RendererTest, HullKeptThroughOneMoreCutIsTheHullBuiltAfresh) {
+    // The slicer's pieces start from their original's hull and add one cut: that must give
+    // exactly what building the hull from nothing gives, corner for corner.
+    const Plane cuts[] = {Plane(Vector3(1, 0, 0.2f), Vector3(0.1f, 0, 0)),
+                          Plane(Vector3(0, 0.3f, -1), Vector3(0, 0, 0.2f)),
+                          Plane(Vector3(-1, 0.5f, 1), Vector3(-0.2f, 0.1f, 0))};
+    for (MeshShape shape : {MeshShape::Sphere, MeshShape::Cylinder, MeshShape::Capsule}) {
+        MeshRenderer& kept = Shape(shape, Vector3(1, 2, 1.5f));
+        for (const Plane& p : cuts) {
+            kept.hull();  // as the slicer asks before it cuts
+            kept.clipPlanes.push_back(p);
+            ShapeHull fresh = ShapeHull::Of(shape, kept.center, kept.size);
+            for (const Plane& q : kept.clipPlanes) fresh.Clip(q);
+            EXPECT_EQ(kept.hull().points(), fresh.points());
+            EXPECT_EQ(kept.hull().faces(), fresh.faces());
+        }
+        // Taking a cut back off, or changing an earlier one, builds it again.
+        kept.clipPlanes.pop_back();
+        kept.clipPlanes[0].distance += 0.05f;
+        ShapeHull fresh = ShapeHull::Of(shape, kept.center, kept.size);
+        for (const Plane& q : kept.clipPlanes) fresh.Clip(q);
+        EXPECT_EQ(kept.hull().points(), fresh.points());
+    }
+}
+
+TEST_F(RendererTest, BoundsFollowEachAuthoredValueOnceAskedBefore) {
+    MeshRenderer& r = Shape(MeshShape::Box, Vector3(2, 2, 2));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Vector3 center, size;
+    };
+    const Step steps[] = {
+        {"as made", [] {}, {0, 0, 0}, {2, 2, 2}},
+        {"resized", [&] { r.size = Vector3(4, 2, 2); }, {0, 0, 0}, {4, 2, 2}},
+        {"centre moved", [&] { r.center = Vector3(0, 1, 0); }, {0, 1, 0}, {4, 2, 2}},
+        {"made a plane", [&] { r.shape = MeshShape::Plane; }, {0, 1, 0}, {4, 0, 2}},
+        {"clipped",
+         [&] { r.clipPlanes = {Plane(Vector3(1, 0, 0), Vector3(1, 0, 0))}; },
+         {1.5f, 1, 0},
+         {1, 0, 2}},
+        {"clip plane moved", [&] { r.clipPlanes[0].distance = 0; }, {1, 1, 0}, {2, 0, 2}},
+        {"moved", [&] { r.transform().set_position(Vector3(0, 5, 0)); }, {1, 6, 0}, {2, 0, 2}},
+        {"unclipped", [&] { r.clipPlanes.clear(); }, {0, 6, 0}, {4, 0, 2}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        Bounds b = r.bounds();
+        ExpectNear(b.center, s.center, 1e-5f, s.what);
+        ExpectNear(b.size(), s.size, 1e-5f, s.what);
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -235,4 +237,77 @@ TEST_F(SliceableTest, LooksOnChildrenAreCutAndOneLeftWithNothingIsSwitchedOff) {
     // The piece's bounds leave out the look that is switched off.
     EXPECT_NEAR(cut.b->GetComponent<Veggie>()->bounds()->max().y, 1.5f, 1e-5f);
     EXPECT_NEAR(cut.a->GetComponent<Veggie>()->bounds()->max().y, 1.7f, 1e-5f);
+}
+
+// The bounds are kept between asks: every change below the object shows in the next one.
+TEST_F(SliceableTest, BoundsFollowEveryChangeOfTheLooksBelow) {
+    struct Change {
+        const char* what;
+        std::function<void(GameObject& object, MeshRenderer& look, GameObject& leaf)> apply;
+        float minX, maxX;  // of the bounds afterwards
+    };
+    const Change changes[] = {
+        {"nothing", [](GameObject&, MeshRenderer&, GameObject&) {}, -1, 3.5f},
+        {"the object moved",
+         [](GameObject& o, MeshRenderer&, GameObject&) {
+             o.transform().set_position(Vector3(1, 1, 0));
+         },
+         0, 4.5f},
+        {"the board moved",
+         [this](GameObject&, MeshRenderer&, GameObject&) {
+             board->transform().set_position(Vector3(-1, 1, 0));
+         },
+         -2, 2.5f},
+        {"the leaf switched off",
+         [](GameObject&, MeshRenderer&, GameObject& leaf) { leaf.SetActive(false); }, -1, 1},
+        {"the leaf's look switched off",
+         [](GameObject&, MeshRenderer&, GameObject& leaf) {
+             leaf.GetComponent<MeshRenderer>()->set_enabled(false);
+         },
+         -1, 1},
+        {"the leaf's look taken away",
+         [this](GameObject&, MeshRenderer&, GameObject& leaf) {
+             engine.scene().Destroy(*leaf.GetComponent<MeshRenderer>());
+             engine.Frame();
+         },
+         -1, 1},
+        {"the leaf moved away from the object",
+         [](GameObject&, MeshRenderer&, GameObject& leaf) { leaf.transform().SetParent(nullptr); },
+         -1, 1},
+        {"another leaf added",
+         [this](GameObject& o, MeshRenderer&, GameObject&) {
+             GameObject& more = engine.scene().Create("more", &o.transform());
+             more.transform().set_localPosition(Vector3(-4, 0, 0));
+             more.AddComponent<MeshRenderer>();
+         },
+         -4.5f, 3.5f},
+        {"the look grown", [](GameObject&, MeshRenderer& look, GameObject&) { look.size.x = 10; },
+         -5, 5},
+        {"the look's centre moved",
+         [](GameObject&, MeshRenderer& look, GameObject&) { look.center.x = -2; }, -3, 3.5f},
+        {"the look cut by a clip plane",
+         [](GameObject&, MeshRenderer& look, GameObject&) {
+             look.clipPlanes.push_back(Plane(Vector3(1, 0, 0), Vector3(0.5f, 0, 0)));
+         },
+         0.5f, 3.5f},
+        {"the look switched off",
+         [](GameObject&, MeshRenderer& look, GameObject&) { look.set_enabled(false); }, 2.5f, 3.5f},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        board->transform().set_position(Vector3(0, 1, 0));
+        Veggie& v = Ingredient();  // a look 2 wide at x = 0, and a leaf 1 wide at x = 3
+        GameObject& leaf = engine.scene().Create("leaf", &v.transform());
+        leaf.transform().set_localPosition(Vector3(3, 0, 0));
+        leaf.AddComponent<MeshRenderer>();
+        ASSERT_TRUE(v.bounds());
+        c.apply(v.gameObject(), *v.GetComponent<MeshRenderer>(), leaf);
+        std::optional<Bounds> b = v.bounds();
+        ASSERT_TRUE(b);
+        EXPECT_NEAR(b->min().x, c.minX, 1e-4f);
+        EXPECT_NEAR(b->max().x, c.maxX, 1e-4f);
+        engine.scene().Destroy(v.gameObject());
+        engine.scene().Destroy(leaf);
+        engine.Frame();
+    }
 }
