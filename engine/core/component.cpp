@@ -8,10 +8,10 @@
 
 namespace engine {
 
-Component::Component(const Component& other) : Object(other), type_(other.type_) {}
+Component::Component(const Component& other)
+    : Object(other), type_(other.type_), isBehaviour_(other.isBehaviour_) {}
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
 const std::string& Component::name() const { return gameObject_->name; }
 
 Behaviour::Behaviour(const Behaviour& other)
@@ -23,10 +23,6 @@ void Behaviour::Update() { emptySteps_ |= kUpdate; }
 void Behaviour::LateUpdate() { emptySteps_ |= kLateUpdate; }
 void Behaviour::FixedUpdate() { emptySteps_ |= kFixedUpdate; }
 void Behaviour::OnTriggerStay(Collider& /*other*/) { emptySteps_ |= kTriggerStay; }
-
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
-}
 
 void Behaviour::set_enabled(bool value) {
     if (enabled_ == value) return;

@@ -40,7 +40,7 @@ public:
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     // True for behaviours; the scene dispatches steps only to those.
-    virtual bool isBehaviour() const { return false; }
+    bool isBehaviour() const { return isBehaviour_; }
     // Called when the owning object becomes active in the hierarchy or stops being so,
     // for components that are not behaviours (colliders, agents, renderers).
     virtual void OnActiveChanged(bool /*activeInHierarchy*/) {}
@@ -52,12 +52,14 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class TypeInfo;
+    friend class Behaviour;
     const TypeInfo* type_ = nullptr;
+    bool isBehaviour_ = false;  // asked for every component on many lookups: no virtual call
 };
 
 class Behaviour : public Component {
 public:
-    Behaviour() = default;
+    Behaviour() { isBehaviour_ = true; }
     Behaviour(const Behaviour& other);
     ~Behaviour() override;
 
@@ -65,7 +67,6 @@ public:
     void set_enabled(bool value);
     // Enabled, and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
-    bool isBehaviour() const final { return true; }
     bool started() const { return started_; }
 
     // Runs the routine at once up to its first wait; it then belongs to this behaviour and

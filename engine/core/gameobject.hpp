@@ -1,8 +1,11 @@
 #pragma once
 // GameObject: a named object of the scene with a layer, an active flag, a transform and
 // components. Objects are owned by their scene (or, for templates, by the template store).
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/object.hpp"
@@ -12,6 +15,43 @@ namespace engine {
 
 class Component;
 class Scene;
+
+namespace detail {
+// `c` as a T, or null. Lookups by class run every frame, and a dynamic_cast that fails walks
+// the class tree comparing names; so each thread remembers, per T, whether the last classes
+// it saw are a T (a class is a T or not for good).
+template <class T>
+struct ClassMemo {
+    struct Entry {
+        const std::type_info* type = nullptr;
+        bool is = false;
+    };
+    static inline thread_local Entry entries[16];
+};
+template <class T>
+T* As(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        const std::type_info* type = &typeid(*c);
+        const auto bits = reinterpret_cast<std::uintptr_t>(type);
+        auto& e = ClassMemo<T>::entries[((bits >> 3) ^ (bits >> 7)) & 15];
+        if (e.type != type) {
+            T* t = dynamic_cast<T*>(c);
+            e.type = type;
+            e.is = t != nullptr;
+            return t;
+        }
+        if (!e.is) return nullptr;
+        // A plain downcast where the language allows one; a cast to an interface beside the
+        // component still asks the class tree.
+        if constexpr (requires(Component* p) { static_cast<T*>(p); })
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
 
 class GameObject final : public Object {
 public:
@@ -46,13 +86,13 @@ public:
 
     template <class T> T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::As<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::As<T>(c.get())) out.push_back(t);
         return out;
     }
     // Self first, then children depth first in child order.
@@ -86,7 +126,7 @@ private:
     template <class T> void CollectInChildren(std::vector<T*>& out, bool inactive) const {
         if (!inactive && !activeInHierarchy_) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::As<T>(c.get())) out.push_back(t);
         for (Transform* child : transform_->children())
             child->gameObject().template CollectInChildren<T>(out, inactive);
     }
@@ -104,6 +144,10 @@ private:
 
 // Component lookups go through the owning object.
 namespace engine {
+inline Transform& Component::transform() const { return gameObject_->transform(); }
+inline bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
 template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
 template <class T> T* Component::GetComponentInChildren(bool inactive) const {
     return gameObject_->GetComponentInChildren<T>(inactive);

@@ -238,8 +238,7 @@ int Scheduler::count() const {
     return n;
 }
 
-bool Scheduler::Due(const RoutineState& s, Pass pass) const {
-    const Clock& c = Engine::Current().clock();
+bool Scheduler::Due(const RoutineState& s, Pass pass, const Clock& c) {
     const WaitFor& w = s.wait;
     switch (pass) {
         case Pass::AfterFixedStep:
@@ -260,12 +259,15 @@ bool Scheduler::Due(const RoutineState& s, Pass pass) const {
 }
 
 void Scheduler::RunPass(Pass pass) {
+    const Clock& clock = Engine::Current().clock();
     ++passDepth_;
     const std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        const RoutineState& waiting = *routines_[i];
+        if (waiting.done || waiting.cancelled || waiting.running || !waiting.handle) continue;
+        if (!Due(waiting, pass, clock)) continue;
         std::shared_ptr<RoutineState> s = routines_[i];  // keeps it alive while it runs
-        if (s->done || s->cancelled || s->running || !s->handle) continue;
-        if (Due(*s, pass)) Resume(*s);
+        Resume(*s);
     }
     --passDepth_;
     if (passDepth_ == 0) Compact();

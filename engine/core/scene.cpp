@@ -18,6 +18,7 @@ Scene::~Scene() {
     // Everything goes as if destroyed at the end of a frame: disable, destroy, then free.
     for (GameObject* root : roots()) DestroyNow(*root);
     scheduler_.reset();
+    systemWalk_.clear();
     systemOrder_.clear();
     systems_.clear();
     for (auto& t : templates_)
@@ -273,10 +274,24 @@ void Scene::RunStep(StepPass pass) {
     if (lacking) list.stale = true;
 }
 
-void Scene::FixedStep(float fixedDelta) {
+template <class Step> void Scene::ForEachSystem(Step step) {
     // A step may make a system (a trigger report showing the first canvas): walk a copy.
-    const std::vector<SceneSystem*> systems = systemOrder_;
-    for (SceneSystem* s : systems) s->PhysicsStep(fixedDelta);
+    if (systemWalkDepth_ > 0) {
+        const std::vector<SceneSystem*> systems = systemOrder_;
+        for (SceneSystem* s : systems) step(*s);
+        return;
+    }
+    if (systemsChanged_ || systemWalk_.size() != systemOrder_.size()) {
+        systemWalk_ = systemOrder_;
+        systemsChanged_ = false;
+    }
+    ++systemWalkDepth_;
+    for (SceneSystem* s : systemWalk_) step(*s);
+    --systemWalkDepth_;
+}
+
+void Scene::FixedStep(float fixedDelta) {
+    ForEachSystem([fixedDelta](SceneSystem& s) { s.PhysicsStep(fixedDelta); });
     RunStep(kFixedPass);
     scheduler_->RunPass(Scheduler::Pass::AfterFixedStep);
 }
@@ -285,14 +300,12 @@ void Scene::UpdateStep(float delta) {
     RunStep(kUpdatePass);
     scheduler_->RunPass(Scheduler::Pass::AfterUpdate);
     scheduler_->RunInvokes();
-    const std::vector<SceneSystem*> systems = systemOrder_;
-    for (SceneSystem* s : systems) s->FrameStep(delta);
+    ForEachSystem([delta](SceneSystem& s) { s.FrameStep(delta); });
 }
 
 void Scene::LateStep(float delta) {
     RunStep(kLatePass);
-    const std::vector<SceneSystem*> systems = systemOrder_;
-    for (SceneSystem* s : systems) s->LateStep(delta);
+    ForEachSystem([delta](SceneSystem& s) { s.LateStep(delta); });
 }
 
 void Scene::EndOfFrame() {
@@ -476,6 +489,7 @@ void Scene::AddSystem(std::type_index key, std::unique_ptr<SceneSystem> system) 
     systemOrder_.push_back(s);
     std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
                      [](SceneSystem* a, SceneSystem* b) { return a->order() < b->order(); });
+    systemsChanged_ = true;
 }
 
 }  // namespace engine

@@ -66,7 +66,7 @@ public:
         for (auto& o : objects_)
             if (o && (includeInactive || o->activeInHierarchy()))
                 for (auto& c : o->components())
-                    if (auto* t = dynamic_cast<T*>(c.get()))
+                    if (auto* t = detail::As<T>(c.get()))
                         if (includeInactive || !c->isBehaviour() ||
                             static_cast<Behaviour*>(c.get())->enabled())
                             return t;
@@ -77,7 +77,7 @@ public:
         for (auto& o : objects_)
             if (o && (includeInactive || o->activeInHierarchy()))
                 for (auto& c : o->components())
-                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                    if (auto* t = detail::As<T>(c.get())) out.push_back(t);
         return out;
     }
 
@@ -160,6 +160,12 @@ private:
     std::unique_ptr<Scheduler> scheduler_;
     std::map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
     std::vector<SceneSystem*> systemOrder_;
+    // Calls `step` on each system in order. A step may make a new system: it joins from the
+    // next call, as the walk goes over a copy made only when the systems changed.
+    template <class Step> void ForEachSystem(Step step);
+    std::vector<SceneSystem*> systemWalk_;
+    bool systemsChanged_ = false;
+    int systemWalkDepth_ = 0;
 };
 
 }  // namespace engine

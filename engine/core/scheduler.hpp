@@ -12,6 +12,7 @@ namespace engine {
 
 class Behaviour;
 class Scene;
+struct Clock;
 
 struct RoutineState {
     Routine::Handle handle{};
@@ -50,7 +51,7 @@ public:
     static RoutineState* Current();
 
 private:
-    bool Due(const RoutineState& s, Pass pass) const;
+    static bool Due(const RoutineState& s, Pass pass, const Clock& clock);
     void Resume(RoutineState& s);
     void Cancel(RoutineState& s);
     void Finish(RoutineState& s);

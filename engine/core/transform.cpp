@@ -83,7 +83,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             localScale_ = s;
         }
     }
-    worldDirty_ = false;  // force the walk below to mark the whole subtree
+    dirty_ = 0;  // force the walk below to mark the whole subtree
     MarkDirty();
     GameObject& go = gameObject();
     bool parentActive = parent_ ? parent_->gameObject().activeInHierarchy() : true;
@@ -107,10 +107,10 @@ void Transform::set_localScale(Vector3 v) {
 void Transform::set_localEulerAngles(Vector3 d) { set_localRotation(FromEuler(d)); }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
-    if (worldDirty_) {
+    if (dirty_ & kMatrix) {
         glm::mat4 local = Trs(localPosition_, localRotation_, localScale_);
         world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-        worldDirty_ = false;
+        dirty_ &= ~kMatrix;
     }
     return world_;
 }
@@ -120,13 +120,22 @@ glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWor
 Vector3 Transform::position() const { return Vector3(localToWorldMatrix()[3]); }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (dirty_ & kRotation) {
+        worldRotation_ =
+            parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+        dirty_ &= ~kRotation;
+    }
+    return worldRotation_;
 }
 
 Vector3 Transform::eulerAngles() const { return ToEuler(rotation()); }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (dirty_ & kScale) {
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        dirty_ &= ~kScale;
+    }
+    return worldScale_;
 }
 
 void Transform::set_position(Vector3 v) {
@@ -177,18 +186,17 @@ Vector3 Transform::InverseTransformDirection(Vector3 world) const {
     return glm::inverse(rotation()) * world;
 }
 
-unsigned Transform::version() const { return version_; }
+void Transform::MarkDirty() { Invalidate(kAllDerived); }
 
-void Transform::MarkDirty() {
-    // A dirty transform's whole subtree is dirty already (a child's world is only ever
-    // computed after its parent's), so the walk can stop there.
-    if (worldDirty_) {
-        ++version_;
-        return;
-    }
-    worldDirty_ = true;
-    ++version_;
-    for (Transform* c : children_) c->MarkDirty();
+void Transform::Invalidate(std::uint8_t derived) {
+    // A value stale here is stale in the whole subtree already (a child's is only ever worked
+    // out after its parent's), so the walk stops where nothing more goes stale. The version
+    // follows the matrix: it is bumped wherever the matrix was, or just went, stale.
+    if (derived & kMatrix) ++version_;
+    const auto fresh = static_cast<std::uint8_t>(derived & ~dirty_);
+    dirty_ |= derived;
+    if (!fresh) return;
+    for (Transform* c : children_) c->Invalidate(fresh);
 }
 
 }  // namespace engine

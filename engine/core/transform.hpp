@@ -1,5 +1,6 @@
 #pragma once
 // Transform: where an object is. Local pose relative to the parent, world pose derived.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -59,19 +60,24 @@ public:
     Vector3 InverseTransformDirection(Vector3 world) const;
 
     // Bumped on every change of this transform or any parent; lets caches know they are stale.
-    unsigned version() const;
+    unsigned version() const { return version_; }
 
 private:
     friend class GameObject;
     friend class Scene;
+    // What is derived from the parents and kept until they or this transform change.
+    enum Derived : std::uint8_t { kMatrix = 1, kRotation = 2, kScale = 4, kAllDerived = 7 };
     void MarkDirty();
+    void Invalidate(std::uint8_t derived);
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
     mutable glm::mat4 world_{1.0f};
-    mutable bool worldDirty_ = true;
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable std::uint8_t dirty_ = kAllDerived;  // Derived values not yet worked out again
     unsigned version_ = 0;
 };
 

@@ -45,28 +45,14 @@ int ContactSolver::Solve(Records& colliders, Bodies& bodies, SpatialGrid& bodyGr
 void ContactSolver::Gather(const Records& colliders, const Bodies& bodies, SpatialGrid& bodyGrid,
                            SpatialGrid& staticGrid, const LayerTest& layers) {
     pairs_.clear();
-    std::vector<int> near;
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
-        const auto& r = colliders[i];
-        if (!r.collider || !r.valid || r.trigger || r.body < 0) continue;
-        const auto& mine = bodies[static_cast<std::size_t>(r.body)];
-        if (!mine.simulated) continue;
-        const int layer = r.layer;
-        near.clear();
-        // A little beyond the bounds: pushes within this step may bring neighbours into touch.
-        const Aabb around = r.box.Expanded(0.02f);
-        bodyGrid.Query(around, [&](int j) { near.push_back(j); });
-        staticGrid.Query(around, [&](int j) { near.push_back(j); });
-        for (int j : near) {
-            const auto& o = colliders[static_cast<std::size_t>(j)];
-            if (!o.collider || !o.valid || o.trigger || o.body == r.body) continue;
-            if (o.body >= 0) {
-                const auto& theirs = bodies[static_cast<std::size_t>(o.body)];
-                // Two moving bodies: the pair is gathered from the one that joined first.
-                if (theirs.simulated && theirs.serial < mine.serial) continue;
-            }
-            if (!layers(layer, o.layer)) continue;
-            pairs_.push_back({static_cast<int>(i), j, 0});
+    // From the moving bodies' colliders only (most of a cafe rests); the pairs are put in
+    // order below.
+    for (const auto& mine : bodies) {
+        if (!mine.body || !mine.simulated) continue;
+        for (int i : mine.colliders) {
+            const auto& r = colliders[static_cast<std::size_t>(i)];
+            if (!r.collider || !r.valid || r.trigger) continue;
+            GatherAround(colliders, bodies, bodyGrid, staticGrid, layers, i);
         }
     }
     std::sort(pairs_.begin(), pairs_.end(), [&](const PairRef& x, const PairRef& y) {
@@ -76,6 +62,29 @@ void ContactSolver::Gather(const Records& colliders, const Bodies& bodies, Spati
         return colliders[static_cast<std::size_t>(x.b)].serial <
                colliders[static_cast<std::size_t>(y.b)].serial;
     });
+}
+
+void ContactSolver::GatherAround(const Records& colliders, const Bodies& bodies,
+                                 SpatialGrid& bodyGrid, SpatialGrid& staticGrid,
+                                 const LayerTest& layers, int i) {
+    const auto& r = colliders[static_cast<std::size_t>(i)];
+    const auto& mine = bodies[static_cast<std::size_t>(r.body)];
+    near_.clear();
+    // A little beyond the bounds: pushes within this step may bring neighbours into touch.
+    const Aabb around = r.box.Expanded(0.02f);
+    bodyGrid.Query(around, [&](int j) { near_.push_back(j); });
+    staticGrid.Query(around, [&](int j) { near_.push_back(j); });
+    for (int j : near_) {
+        const auto& o = colliders[static_cast<std::size_t>(j)];
+        if (!o.collider || !o.valid || o.trigger || o.body == r.body) continue;
+        if (o.body >= 0) {
+            const auto& theirs = bodies[static_cast<std::size_t>(o.body)];
+            // Two moving bodies: the pair is gathered from the one that joined first.
+            if (theirs.simulated && theirs.serial < mine.serial) continue;
+        }
+        if (!layers(r.layer, o.layer)) continue;
+        pairs_.push_back({i, j, 0});
+    }
 }
 
 bool ContactSolver::Resolve(Records& colliders, Bodies& bodies, PairRef& p, float friction) {
@@ -133,8 +142,10 @@ bool ContactSolver::Resolve(Records& colliders, Bodies& bodies, PairRef& p, floa
         body.position += delta;
         body.pushed = true;
         body.pushStamp = ++count_;
-        for (int ci : body.colliders)
+        for (int ci : body.colliders) {
             colliders[static_cast<std::size_t>(ci)].shape.Translate(delta);
+            colliders[static_cast<std::size_t>(ci)].retest = true;
+        }
     };
     // Moving along the free part m of the normal by depth * share / |m|^2 parts the pair by
     // depth * share, because m . n = |m|^2.

@@ -31,8 +31,12 @@ class ContactSolver {
     };
     void Gather(const Records& colliders, const Bodies& bodies, SpatialGrid& bodyGrid,
                 SpatialGrid& staticGrid, const LayerTest& layers);
+    // The pairs of the collider at `i`, which belongs to a moving body.
+    void GatherAround(const Records& colliders, const Bodies& bodies, SpatialGrid& bodyGrid,
+                      SpatialGrid& staticGrid, const LayerTest& layers, int i);
     bool Resolve(Records& colliders, Bodies& bodies, PairRef& p, float friction);
     std::vector<PairRef> pairs_;
+    std::vector<int> near_;  // what one query found, kept so that a step allocates nothing
     // Counts tests and pushes, so that a pair neither of whose bodies moved since its last test
     // is not tested again in the same step: its answer would be the same.
     std::uint64_t count_ = 0;

@@ -12,7 +12,11 @@ namespace engine::physics_detail {
 
 struct ColliderRecord {
     Collider* collider = nullptr;  // null: a free slot
-    std::uint64_t serial = 0;      // registration order: reports and contacts go by it
+    // Its object and transform, looked at every step: read from here, not through the
+    // collider, so that the three are fetched side by side.
+    const GameObject* object = nullptr;
+    const Transform* transform = nullptr;
+    std::uint64_t serial = 0;  // registration order: reports and contacts go by it
     WorldShape shape;
     Aabb box;              // tight bounds of `shape`
     unsigned version = 0;  // of the transform when `shape` was read
@@ -20,7 +24,11 @@ struct ColliderRecord {
     int body = -1;            // index of the body record, or -1 (static)
     std::uint64_t chain = 0;  // the parents it had when its body was looked up
     bool moved = false;       // moved, resized or appeared since the last step
-    bool valid = true;        // false while its shape is not a number: left out
+    // Its shape, layer, trigger flag or body changed (or it joined) since the trigger pass
+    // last looked: its trigger pairs are tested again. The pairs of colliders that did not
+    // change keep what they were.
+    bool retest = true;
+    bool valid = true;  // false while its shape is not a number: left out
     // The collider's isTrigger and its object's layer, as of the start of the step.
     bool trigger = false;
     int layer = 0;

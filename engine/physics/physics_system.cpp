@@ -44,6 +44,7 @@ void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
         Log::Line("IgnoreLayerCollision: layers run from 0 to 31");
         return;
     }
+    if (GetIgnoreLayerCollision(a, b) == ignore) return;
     if (ignore) {
         ignoreMatrix_[a] |= 1u << b;
         ignoreMatrix_[b] |= 1u << a;
@@ -51,6 +52,7 @@ void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
         ignoreMatrix_[a] &= ~(1u << b);
         ignoreMatrix_[b] &= ~(1u << a);
     }
+    layersChanged_ = true;
 }
 
 bool PhysicsSystem::GetIgnoreLayerCollision(int a, int b) const {
@@ -75,6 +77,8 @@ void PhysicsSystem::Add(Collider& c) {
     ColliderRecord& r = colliders_[static_cast<std::size_t>(i)];
     r = ColliderRecord();
     r.collider = &c;
+    r.object = &c.gameObject();
+    r.transform = &c.transform();
     r.serial = nextSerial_++;
     c.slot_.index = i;
     c.slot_.system = this;
@@ -95,6 +99,7 @@ void PhysicsSystem::Remove(Collider& c) {
     if (r.valid) vacated_.push_back(r.box);
     bodyGrid_.Remove(i);
     staticGrid_.Remove(i);
+    triggerGrid_.Remove(i);
     r = ColliderRecord();
     freeColliders_.push_back(i);
     c.slot_.Reset();
@@ -146,7 +151,7 @@ void PhysicsSystem::AttachToBody(int ci) {
     Rigidbody* found = nullptr;
     for (Transform* t = &r.collider->transform(); t && !found; t = t->parent())
         for (auto& comp : t->gameObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->state_.system == this) {
+            if (auto* rb = detail::As<Rigidbody>(comp.get()); rb && rb->state_.system == this) {
                 found = rb;
                 break;
             }
@@ -159,6 +164,7 @@ void PhysicsSystem::AttachToBody(int ci) {
     }
     r.body = now;
     r.collider->slot_.body = found;
+    r.retest = true;
     FileInGrid(ci);
     if (now < 0) return;
     auto& list = bodies_[static_cast<std::size_t>(now)].colliders;
@@ -180,13 +186,20 @@ void PhysicsSystem::ReattachBelow(GameObject& root) {
 void PhysicsSystem::ReadShape(int i) {
     ColliderRecord& r = colliders_[static_cast<std::size_t>(i)];
     const Collider& c = *r.collider;
-    r.shape = c.worldShape();  // computing it brings the transform's world pose up to date
-    r.box = r.shape.Bounds();
+    // Computing it brings the transform's world pose up to date.
+    const WorldShape shape = c.worldShape();
+    const int layer = c.gameObject().layer;
+    const Aabb box = shape.Bounds();
+    const bool valid = Finite(box);
+    // A pose written again unchanged (a body put back where it was) moves nothing.
+    if (!(shape == r.shape) || valid != r.valid || c.isTrigger != r.trigger || layer != r.layer)
+        r.retest = true;
+    r.shape = shape;
+    r.box = box;
     r.version = c.transform().version();
     r.key = c.shapeKey();
     r.trigger = c.isTrigger;
-    r.layer = c.gameObject().layer;
-    const bool valid = Finite(r.box);
+    r.layer = layer;
     if (!valid && r.valid)
         Log::Line("collider on '" + c.gameObject().name +
                   "' has a shape that is not a number; it is left out");
@@ -202,6 +215,10 @@ void PhysicsSystem::FileInGrid(int i) {
         home.Update(i, r.box);
     else
         home.Remove(i);
+    if (r.valid && r.trigger)
+        triggerGrid_.Update(i, r.box);
+    else
+        triggerGrid_.Remove(i);
     ++stats_.reread;
 }
 
@@ -213,19 +230,35 @@ std::uint64_t PhysicsSystem::ChainOf(const Transform& t) {
 }
 
 void PhysicsSystem::SyncColliders() {
+    // Most colliders stand still: the cost is in fetching them, so the next ones are asked
+    // for while this one is looked at.
+    constexpr std::size_t kAhead = 4;
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        if (i + kAhead < colliders_.size())
+            if (const ColliderRecord& next = colliders_[i + kAhead]; next.collider) {
+                __builtin_prefetch(next.collider);
+                __builtin_prefetch(next.object);
+                __builtin_prefetch(next.transform);
+            }
         ColliderRecord& r = colliders_[i];
         if (!r.collider) continue;
-        r.trigger = r.collider->isTrigger;
-        r.layer = r.collider->gameObject().layer;
-        const Transform& t = r.collider->transform();
+        const Collider& c = *r.collider;
+        const GameObject& object = *r.object;
+        const int index = static_cast<int>(i);
+        if (c.isTrigger != r.trigger || object.layer != r.layer) {
+            r.trigger = c.isTrigger;
+            r.layer = object.layer;
+            r.retest = true;
+            FileInGrid(index);  // into or out of the triggers' grid
+        }
+        const Transform& t = *r.transform;
         const bool poseChanged = t.version() != r.version;
-        if (!poseChanged && r.collider->shapeKey() == r.key) continue;
-        ReadShape(static_cast<int>(i));
-        FileInGrid(static_cast<int>(i));
+        if (!poseChanged && c.shapeKey() == r.key) continue;
+        ReadShape(index);
+        FileInGrid(index);
         r.moved = true;
         // A new parent may mean another rigid body.
-        if (poseChanged && ChainOf(t) != r.chain) AttachToBody(static_cast<int>(i));
+        if (poseChanged && ChainOf(t) != r.chain) AttachToBody(index);
     }
 }
 
@@ -390,7 +423,9 @@ void PhysicsSystem::PhysicsStep(float dt) {
         if (r.simulated) ++stats_.simulatedBodies;
     }
     stats_.colliders = static_cast<int>(colliders_.size() - freeColliders_.size());
-    triggers_->Detect(colliders_, bodyGrid_, staticGrid_, layers, stats_.exactTests);
+    triggers_->Detect(colliders_, {bodyGrid_, staticGrid_, triggerGrid_}, layers, layersChanged_,
+                      stats_.exactTests);
+    layersChanged_ = false;
     stats_.triggerPairs = triggers_->pairCount();
     triggers_->Deliver();
 }

@@ -116,10 +116,13 @@ class PhysicsSystem final : public SceneSystem {
     // only at the first, and what rests needs no refiling.
     SpatialGrid bodyGrid_;
     SpatialGrid staticGrid_;
+    // The triggers of both kinds once more: what changed looks there for the zones it is in.
+    SpatialGrid triggerGrid_;
     std::vector<Aabb> vacated_;  // boxes of colliders that left since the last step
     std::unique_ptr<TriggerReports> triggers_;
     std::unique_ptr<ContactSolver> solver_;
     std::uint32_t ignoreMatrix_[32] = {};
+    bool layersChanged_ = false;  // since the last trigger pass: every pair is tested again
     Stats stats_;
     std::uint64_t steps_ = 0;
 };

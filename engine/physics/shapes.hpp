@@ -43,6 +43,8 @@ struct WorldShape {
     Vector3 b{0, 0, 0};
     float radius = 0;  // sphere and capsule
 
+    bool operator==(const WorldShape&) const = default;
+
     static WorldShape Box(Vector3 center, Quaternion rotation, Vector3 half);
     static WorldShape Sphere(Vector3 center, float radius);
     static WorldShape Capsule(Vector3 a, Vector3 b, float radius);

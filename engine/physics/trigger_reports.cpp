@@ -13,6 +13,8 @@ bool BySerial(std::uint64_t a1, std::uint64_t a2, std::uint64_t b1, std::uint64_
     return a1 != b1 ? a1 < b1 : a2 < b2;
 }
 
+bool IsRound(const WorldShape& s) { return s.kind != ShapeKind::Box; }
+
 }  // namespace
 
 std::uint64_t TriggerReports::Key(int i, int j) {
@@ -21,68 +23,101 @@ std::uint64_t TriggerReports::Key(int i, int j) {
     return (hi << 32) | lo;
 }
 
-void TriggerReports::Detect(const Records& colliders, SpatialGrid& bodyGrid,
-                            SpatialGrid& staticGrid, const LayerTest& layers, int& exactTests) {
+void TriggerReports::Detect(Records& colliders, const Grids& grids, const LayerTest& layers,
+                            bool retestAll, int& exactTests) {
     ++detection_;
-    std::vector<int> near;
+    const auto retest = [&](std::size_t k) { return retestAll || colliders[k].retest; };
+    const auto found = [this](int j) { near_.push_back(j); };
     for (std::size_t i = 0; i < colliders.size(); ++i) {
-        const auto& t = colliders[i];
-        if (!t.collider || !t.valid || !t.trigger) continue;
-        near.clear();
+        const auto& r = colliders[i];
+        if (!r.collider || !r.valid || !retest(i)) continue;
+        near_.clear();
         if (caches_.size() <= i) caches_.resize(i + 1);
         Caches& cache = caches_[i];
-        bodyGrid.Query(t.box, cache.body, [&](int j) { near.push_back(j); });
-        if (t.body >= 0) staticGrid.Query(t.box, cache.fixed, [&](int j) { near.push_back(j); });
-        for (int j : near) {
-            if (j == static_cast<int>(i)) continue;
+        // A trigger looks for anything that can report with it (a static one only among the
+        // rigid bodies); anything else only for the triggers near it.
+        if (r.trigger) {
+            grids.bodies.Query(r.box, cache.body, found);
+            if (r.body >= 0) grids.statics.Query(r.box, cache.fixed, found);
+        } else {
+            grids.triggers.Query(r.box, cache.triggers, found);
+        }
+        const int self = static_cast<int>(i);
+        for (int j : near_) {
+            // Two colliders that both changed are paired from the first of them, which always
+            // finds the other by the looks above.
+            if (j == self || (j < self && retest(static_cast<std::size_t>(j)))) continue;
             const auto& o = colliders[static_cast<std::size_t>(j)];
             if (!o.collider || !o.valid) continue;
-            // Two static colliders never report; nor two parts of one body.
-            if (t.body < 0 && o.body < 0) continue;
-            if (t.body == o.body) continue;
-            const bool bothTriggers = o.trigger;
-            const std::uint64_t key = Key(static_cast<int>(i), j);
-            auto it = bothTriggers ? pairs_.find(key) : pairs_.end();
-            if (bothTriggers && it != pairs_.end() && it->second.seen == detection_) continue;
-            if (!layers(t.layer, o.layer)) continue;
-            ++exactTests;
-            if (!Overlap(t.shape, o.shape)) continue;
-            if (!bothTriggers) it = pairs_.find(key);
-            if (it == pairs_.end()) {
-                Pair p;
-                // The trigger first; of two triggers, the one that joined first.
-                const bool swap = bothTriggers && o.serial < t.serial;
-                p.first = swap ? j : static_cast<int>(i);
-                p.second = swap ? static_cast<int>(i) : j;
-                const auto& f = colliders[static_cast<std::size_t>(p.first)];
-                const auto& s = colliders[static_cast<std::size_t>(p.second)];
-                p.firstSerial = f.serial;
-                p.secondSerial = s.serial;
-                p.a = Ref<Collider>(f.collider);
-                p.b = Ref<Collider>(s.collider);
-                it = pairs_.emplace(key, std::move(p)).first;
-            }
-            Pair& p = it->second;
-            p.seen = detection_;
-            // Written only when a body changed: a pile of packs asks this every step.
-            Rigidbody* bodyA = colliders[static_cast<std::size_t>(p.first)].collider->attachedRigidbody();
-            Rigidbody* bodyB = colliders[static_cast<std::size_t>(p.second)].collider->attachedRigidbody();
-            if (p.bodyA.get() != bodyA) p.bodyA = Ref<Rigidbody>(bodyA);
-            if (p.bodyB.get() != bodyB) p.bodyB = Ref<Rigidbody>(bodyB);
+            if (r.trigger)
+                Test(colliders, self, j, layers, exactTests);
+            else if (o.trigger)
+                Test(colliders, j, self, layers, exactTests);
         }
     }
+    QueueReports(colliders, retestAll);
+    for (auto& r : colliders) r.retest = false;
+}
+
+void TriggerReports::Test(const Records& colliders, int ti, int oi, const LayerTest& layers,
+                          int& exactTests) {
+    const auto& t = colliders[static_cast<std::size_t>(ti)];
+    const auto& o = colliders[static_cast<std::size_t>(oi)];
+    // Two static colliders never report; nor two parts of one body.
+    if (t.body < 0 && o.body < 0) return;
+    if (t.body == o.body) return;
+    const bool bothTriggers = o.trigger;
+    const std::uint64_t key = Key(ti, oi);
+    auto it = pairs_.find(key);
+    if (it != pairs_.end() && it->second.seen == detection_) return;
+    if (!layers(t.layer, o.layer)) return;
+    ++exactTests;
+    // Two round triggers are tested both ways round: either finding them overlapping counts.
+    const bool overlap =
+        Overlap(t.shape, o.shape) || (bothTriggers && IsRound(t.shape) && IsRound(o.shape) &&
+                                      (++exactTests, Overlap(o.shape, t.shape)));
+    if (!overlap) return;
+    if (it == pairs_.end()) {
+        Pair p;
+        // The trigger first; of two triggers, the one that joined first.
+        const bool swap = bothTriggers && o.serial < t.serial;
+        p.first = swap ? oi : ti;
+        p.second = swap ? ti : oi;
+        const auto& f = colliders[static_cast<std::size_t>(p.first)];
+        const auto& s = colliders[static_cast<std::size_t>(p.second)];
+        p.firstSerial = f.serial;
+        p.secondSerial = s.serial;
+        p.a = Ref<Collider>(f.collider);
+        p.b = Ref<Collider>(s.collider);
+        it = pairs_.emplace(key, std::move(p)).first;
+    }
+    Pair& p = it->second;
+    p.seen = detection_;
+    // Written only when a body changed: a pile of packs asks this every step.
+    Rigidbody* bodyA = colliders[static_cast<std::size_t>(p.first)].collider->attachedRigidbody();
+    Rigidbody* bodyB = colliders[static_cast<std::size_t>(p.second)].collider->attachedRigidbody();
+    if (p.bodyA.get() != bodyA) p.bodyA = Ref<Rigidbody>(bodyA);
+    if (p.bodyB.get() != bodyB) p.bodyB = Ref<Rigidbody>(bodyB);
+}
+
+void TriggerReports::QueueReports(const Records& colliders, bool retestAll) {
+    const auto retest = [&](int k) {
+        return retestAll || colliders[static_cast<std::size_t>(k)].retest;
+    };
     exits_.clear();
     queue_.clear();
-    std::vector<Event> stays;
+    stays_.clear();
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-        const Pair& p = it->second;
+        Pair& p = it->second;
+        // Neither shape moved or changed: they overlap as they did.
+        if (p.seen != detection_ && !retest(p.first) && !retest(p.second)) p.seen = detection_;
         if (p.seen != detection_) {
             if (p.entered) exits_.push_back(p);
             it = pairs_.erase(it);
             continue;
         }
         if (!p.entered) queue_.push_back({Kind::Enter, it->first, p.firstSerial, p.secondSerial});
-        stays.push_back({Kind::Stay, it->first, p.firstSerial, p.secondSerial});
+        stays_.push_back({Kind::Stay, it->first, p.firstSerial, p.secondSerial});
         ++it;
     }
     std::sort(exits_.begin(), exits_.end(), [](const Pair& x, const Pair& y) {
@@ -92,17 +127,19 @@ void TriggerReports::Detect(const Records& colliders, SpatialGrid& bodyGrid,
         return BySerial(x.firstSerial, x.secondSerial, y.firstSerial, y.secondSerial);
     };
     std::sort(queue_.begin(), queue_.end(), order);
-    std::sort(stays.begin(), stays.end(), order);
-    queue_.insert(queue_.end(), stays.begin(), stays.end());
+    std::sort(stays_.begin(), stays_.end(), order);
+    queue_.insert(queue_.end(), stays_.begin(), stays_.end());
+}
+
+TriggerReports::Sides TriggerReports::SidesOf(const Pair& pair) {
+    return {pair.a.get(), pair.b.get(), pair.bodyA.get(), pair.bodyB.get()};
 }
 
 void TriggerReports::Deliver() {
-    std::vector<Pair> exits;
-    exits.swap(exits_);
-    std::vector<Event> queue;
-    queue.swap(queue_);
-    for (const Pair& p : exits) Send(Kind::Exit, p, 0);
-    for (const Event& e : queue) {
+    deliveringExits_.swap(exits_);
+    delivering_.swap(queue_);
+    for (const Pair& p : deliveringExits_) Send(Kind::Exit, SidesOf(p), nullptr);
+    for (const Event& e : delivering_) {
         // The pair may have ended inside an earlier report (a collider disabled there).
         auto it = pairs_.find(e.key);
         if (it == pairs_.end() || it->second.firstSerial != e.firstSerial ||
@@ -114,9 +151,10 @@ void TriggerReports::Deliver() {
         } else if (!it->second.entered) {
             continue;
         }
-        const Pair copy = it->second;  // the map may change while behaviours run
-        Send(e.kind, copy, e.key);
+        Send(e.kind, SidesOf(it->second), &e);  // the map may change while behaviours run
     }
+    deliveringExits_.clear();
+    delivering_.clear();
 }
 
 void TriggerReports::Forget(int index, bool silent) {
@@ -133,60 +171,65 @@ void TriggerReports::Forget(int index, bool silent) {
     std::sort(ended.begin(), ended.end(), [](const Pair& x, const Pair& y) {
         return BySerial(x.firstSerial, x.secondSerial, y.firstSerial, y.secondSerial);
     });
-    for (const Pair& p : ended) Send(Kind::Exit, p, 0);
+    for (const Pair& p : ended) Send(Kind::Exit, SidesOf(p), nullptr);
 }
 
-bool TriggerReports::Live(const Pair& pair, std::uint64_t key) const {
-    auto it = pairs_.find(key);
-    return it != pairs_.end() && it->second.firstSerial == pair.firstSerial &&
-           it->second.secondSerial == pair.secondSerial;
+bool TriggerReports::Live(const Event& event) const {
+    auto it = pairs_.find(event.key);
+    return it != pairs_.end() && it->second.firstSerial == event.firstSerial &&
+           it->second.secondSerial == event.secondSerial;
 }
 
-void TriggerReports::Send(Kind kind, const Pair& pair, std::uint64_t key) {
+void TriggerReports::Send(Kind kind, const Sides& sides, const Event* event) {
     // Each side's object, then its rigid body's object when that is another one.
-    auto sideTargets = [](const Ref<Collider>& c, const Ref<Rigidbody>& body) {
-        std::array<Ref<GameObject>, 2> out;
-        if (Collider* col = c.get()) {
-            out[0] = Ref<GameObject>(&col->gameObject());
-            if (Rigidbody* rb = body.get(); rb && &rb->gameObject() != &col->gameObject())
-                out[1] = Ref<GameObject>(&rb->gameObject());
+    auto targets = [](Collider* c, Rigidbody* body) {
+        std::array<GameObject*, 2> out{};
+        if (c) {
+            out[0] = &c->gameObject();
+            if (body && &body->gameObject() != out[0]) out[1] = &body->gameObject();
         }
         return out;
     };
-    const auto first = sideTargets(pair.a, pair.bodyA);
-    const auto second = sideTargets(pair.b, pair.bodyB);
-    for (const auto& target : first)
-        if (GameObject* o = target.get()) SendTo(kind, *o, pair.b, pair, key);
-    for (const auto& target : second)
-        if (GameObject* o = target.get()) SendTo(kind, *o, pair.a, pair, key);
+    const auto first = targets(sides.a, sides.bodyA);
+    const auto second = targets(sides.b, sides.bodyB);
+    if (!sides.a || !sides.b) return;
+    for (GameObject* o : first)
+        if (o) SendTo(kind, *o, *sides.b, event);
+    for (GameObject* o : second)
+        if (o) SendTo(kind, *o, *sides.a, event);
 }
 
-void TriggerReports::SendTo(Kind kind, GameObject& target, const Ref<Collider>& other,
-                            const Pair& pair, std::uint64_t key) {
+void TriggerReports::SendTo(Kind kind, GameObject& target, Collider& other, const Event* event) {
+    if (sending_ == receivers_.size()) receivers_.emplace_back();
+    std::vector<Behaviour*>& receivers = receivers_[sending_];
+    receivers.clear();
     // Most stays reach objects without a stay step (a zone over a pile of packs): those
     // behaviours are left out before anything is gathered.
-    std::vector<Ref<Behaviour>> receivers;
     for (auto& c : target.components()) {
         if (!c->isBehaviour()) continue;
         auto* b = static_cast<Behaviour*>(c.get());
-        if (!b->hearsTriggers() || (kind == Kind::Stay && b->lacksStep(Behaviour::kTriggerStay))) continue;
-        receivers.emplace_back(b);
+        if (!b->hearsTriggers() || (kind == Kind::Stay && b->lacksStep(Behaviour::kTriggerStay)))
+            continue;
+        receivers.push_back(b);
     }
-    for (auto& r : receivers) {
-        Behaviour* b = r.get();
-        Collider* o = other.get();
-        if (!o) return;
-        if (kind != Kind::Exit && !Live(pair, key)) return;
-        if (!b || !b->isActiveAndEnabled()) continue;
+    // The list is this report's while it runs: a report sent from inside it takes the next.
+    ++sending_;
+    struct Done {
+        std::size_t& depth;
+        ~Done() { --depth; }
+    } done{sending_};
+    for (Behaviour* b : receivers) {
+        if (event && !Live(*event)) return;
+        if (!b->isActiveAndEnabled()) continue;
         switch (kind) {
             case Kind::Enter:
-                b->OnTriggerEnter(*o);
+                b->OnTriggerEnter(other);
                 break;
             case Kind::Stay:
-                b->OnTriggerStay(*o);
+                b->OnTriggerStay(other);
                 break;
             case Kind::Exit:
-                b->OnTriggerExit(*o);
+                b->OnTriggerExit(other);
                 break;
         }
     }

@@ -2,6 +2,7 @@
 // TriggerReports: which trigger pairs overlap, and the enter / stay / exit reports that follow
 // from one physics step to the next. The rules are those of PhysicsSystem (see there).
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -17,10 +18,19 @@ class TriggerReports {
     using Records = std::vector<physics_detail::ColliderRecord>;
     using LayerTest = std::function<bool(int, int)>;
 
-    // Finds the trigger pairs overlapping now and queues the reports of this step.
-    // Static triggers look only among the colliders of rigid bodies.
-    void Detect(const Records& colliders, SpatialGrid& bodyGrid, SpatialGrid& staticGrid,
-                const LayerTest& layers, int& exactTests);
+    // The grids the pairs are looked for in: colliders of rigid bodies, static colliders, and
+    // the triggers of both kinds once more.
+    struct Grids {
+        SpatialGrid& bodies;
+        SpatialGrid& statics;
+        SpatialGrid& triggers;
+    };
+
+    // Finds the trigger pairs overlapping now and queues the reports of this step. Only the
+    // pairs of colliders marked `retest` are tested again (all of them when `retestAll`, after
+    // a change of the layer rules); the others keep what they had. Clears the marks.
+    void Detect(Records& colliders, const Grids& grids, const LayerTest& layers, bool retestAll,
+                int& exactTests);
     // Delivers what Detect queued. Behaviours may change anything meanwhile.
     void Deliver();
     // The collider at `index` leaves the simulation: its pairs end now, with exit reports
@@ -43,12 +53,24 @@ class TriggerReports {
         std::uint64_t key;
         std::uint64_t firstSerial, secondSerial;
     };
+    // Who a report goes to and about whom, read from a pair just before it is sent. Nothing
+    // in the scene is freed before the frame ends, so these stay good through the report.
+    struct Sides {
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        Rigidbody* bodyA = nullptr;
+        Rigidbody* bodyB = nullptr;
+    };
     static std::uint64_t Key(int i, int j);
-    // Enter and stay reports stop as soon as the pair ends (`key` names it); exits go out whole.
-    void Send(Kind kind, const Pair& pair, std::uint64_t key);
-    void SendTo(Kind kind, GameObject& target, const Ref<Collider>& other, const Pair& pair,
-                std::uint64_t key);
-    bool Live(const Pair& pair, std::uint64_t key) const;
+    static Sides SidesOf(const Pair& pair);
+    // Tests the trigger `t` against `o` and records the pair when they overlap.
+    void Test(const Records& colliders, int t, int o, const LayerTest& layers, int& exactTests);
+    void QueueReports(const Records& colliders, bool retestAll);
+    // Enter and stay reports stop as soon as the pair ends (`event` names it); exits go out
+    // whole.
+    void Send(Kind kind, const Sides& sides, const Event* event);
+    void SendTo(Kind kind, GameObject& target, Collider& other, const Event* event);
+    bool Live(const Event& event) const;
 
     std::unordered_map<std::uint64_t, Pair> pairs_;
     std::vector<Pair> exits_;   // pairs that ended in this step, reported first
@@ -56,9 +78,18 @@ class TriggerReports {
     std::uint64_t detection_ = 0;
     // Per collider record: the cells its box covers in each grid (only checked, never trusted).
     struct Caches {
-        SpatialGrid::CellCache body, fixed;
+        SpatialGrid::CellCache body, fixed, triggers;
     };
     std::vector<Caches> caches_;
+    // Kept from step to step so that a step allocates nothing: what a query found, the stays
+    // being sorted, what Deliver is working through, and the receivers of the reports being
+    // sent (one list per report under way: a report may end pairs, which report at once).
+    std::vector<int> near_;
+    std::vector<Event> stays_;
+    std::vector<Pair> deliveringExits_;
+    std::vector<Event> delivering_;
+    std::deque<std::vector<Behaviour*>> receivers_;
+    std::size_t sending_ = 0;
 };
 
 }  // namespace engine

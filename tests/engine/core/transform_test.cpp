@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 
@@ -96,6 +99,74 @@ TEST(TransformTest, PlacingUnderAFlatParentKeepsFinitePoses) {
         ExpectNear(kept.position(), {5, 0, 0});
         // Along a flat axis the offset is unknown: the point lands on the station's origin.
         ExpectNear(moved.position(), c.scale.y == 0 ? Vector3{5, 0, 0} : Vector3{5, 2, 0});
+    }
+}
+
+// The world rotation and scale are kept between changes: every change of a parent, however
+// far up, and every re-parenting must be seen by each level below, asked in any order.
+TEST(TransformTest, WorldRotationAndScaleFollowEveryChangeAbove) {
+    Engine engine;
+    Scene& s = engine.scene();
+    Transform& root = s.Create("root").transform();
+    Transform& mid = s.Create("mid", &root).transform();
+    Transform& leaf = s.Create("leaf", &mid).transform();
+    Transform& other = s.Create("other").transform();
+    mid.set_localEulerAngles({0, 30, 0});
+    leaf.set_localScale({1, 3, 1});
+    // The pose worked out from the local values alone, level by level.
+    auto expectedRotation = [](const Transform& t) {
+        Quaternion q = t.localRotation();
+        for (const Transform* p = t.parent(); p; p = p->parent()) q = p->localRotation() * q;
+        return q;
+    };
+    auto expectedScale = [](const Transform& t) {
+        Vector3 v = t.localScale();
+        for (const Transform* p = t.parent(); p; p = p->parent()) v *= p->localScale();
+        return v;
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        bool reachesLeaf = true;
+    };
+    const std::vector<Change> changes = {
+        {"root turned", [&] { root.set_localEulerAngles({0, 90, 0}); }},
+        {"root scaled", [&] { root.set_localScale({2, 2, 2}); }},
+        {"mid turned by world rotation", [&] { mid.set_rotation(FromEuler({10, 0, 0})); }},
+        {"root turned twice before anyone asks",
+         [&] {
+             root.Rotate({0, 45, 0});
+             root.Rotate({0, 45, 0});
+         }},
+        {"mid moved under another parent", [&] { mid.SetParent(&other, false); }},
+        {"new parent turned and scaled",
+         [&] {
+             other.set_localEulerAngles({0, 0, 90});
+             other.set_localScale({1, 0.5f, 1});
+         }},
+        {"old parent turned: nothing below it now", [&] { root.set_localEulerAngles({0, 10, 0}); },
+         false},
+        {"mid back to the root keeping its world pose", [&] { mid.SetParent(&root, true); }},
+    };
+    for (bool leafFirst : {false, true}) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.name) + (leafFirst ? ", leaf asked first" : ""));
+            // Ask now, so that the kept values are fresh before the change (the version
+            // tells of changes since the world pose was last worked out).
+            (void)mid.rotation(), (void)leaf.rotation(), (void)leaf.lossyScale();
+            (void)leaf.position();
+            const unsigned before = leaf.version();
+            c.apply();
+            EXPECT_EQ(c.reachesLeaf, before != leaf.version())
+                << "the leaf's version follows every change above it, and only those";
+            for (Transform* t : leafFirst ? std::vector<Transform*>{&leaf, &mid}
+                                          : std::vector<Transform*>{&mid, &leaf}) {
+                EXPECT_LT(Angle(expectedRotation(*t), t->rotation()), 0.01f)
+                    << t->gameObject().name;
+                ExpectNear(t->lossyScale(), expectedScale(*t));
+                ExpectNear(t->forward(), expectedRotation(*t) * vec::forward);
+            }
+        }
     }
 }
 
