@@ -1,5 +1,7 @@
 // Navigation cost: one frame of N agents walking to random destinations over a large floor
-// with obstacles; building the mesh; switching an obstacle on and off.
+// with obstacles (also with each asking its distance left every frame, as the customers do);
+// building the mesh; building again the tiles a switched static obstacle reaches; switching
+// an obstacle on and off.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,7 +23,10 @@ constexpr float kHalf = 50;  // a 100 x 100 m floor
 // Picks a new random destination whenever its agent has arrived.
 struct Wanderer : Behaviour {
     Ref<NavAgent> agent;
+    bool asksDistance = false;  // reads the distance left every frame
+    float left = 0;
     void Update() override {
+        if (asksDistance) left = agent->remainingDistance();
         if (agent->pathPending() || agent->velocity() != Vector3(0, 0, 0)) return;
         Random& r = Random::Get();
         agent->SetDestination({r.Float(-kHalf, kHalf), 0, r.Float(-kHalf, kHalf)});
@@ -45,7 +50,7 @@ void AddObstacles(Scene& scene, Random& r, int count) {
     }
 }
 
-std::unique_ptr<Engine> MakeCafe(int agents) {
+std::unique_ptr<Engine> MakeCafe(int agents, bool asksDistance = false) {
     auto engine = std::make_unique<Engine>();
     engine->SetFixedFrameTime(1.0f / 60.0f);
     engine->random().Seed(7);
@@ -62,7 +67,9 @@ std::unique_ptr<Engine> MakeCafe(int agents) {
             {r.Float(-kHalf + 1, kHalf - 1), 0, r.Float(-kHalf + 1, kHalf - 1)});
         NavAgent& a = o.AddComponent<NavAgent>();
         a.speed = r.Float(2, 5.5f);
-        o.AddComponent<Wanderer>().agent = &a;
+        Wanderer& w = o.AddComponent<Wanderer>();
+        w.agent = &a;
+        w.asksDistance = asksDistance;
     }
     // Until every agent walks (a crowd that asks at once is planned over some frames).
     engine->RunSeconds(5);
@@ -71,7 +78,7 @@ std::unique_ptr<Engine> MakeCafe(int agents) {
 
 void BM_NavAgentsFrame(benchmark::State& state) {
     const int agents = static_cast<int>(state.range(0));
-    std::unique_ptr<Engine> engine = MakeCafe(agents);
+    std::unique_ptr<Engine> engine = MakeCafe(agents, state.range(1) != 0);
     for (auto _ : state) engine->Frame();
     int walking = 0;
     for (NavAgent* a : engine->scene().FindObjectsOfType<NavAgent>())
@@ -82,10 +89,12 @@ void BM_NavAgentsFrame(benchmark::State& state) {
         static_cast<double>(agents),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_NavAgentsFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavAgentsFrame)
+    ->ArgNames({"agents", "asking"})
+    ->ArgsProduct({{10, 100, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
-void BM_NavBuild(benchmark::State& state) {
-    const float half = static_cast<float>(state.range(0)) / 2;
+NavBuildInput Hall(float half) {
     Random r(3);
     NavBuildInput input;
     input.floors.push_back(NavShape::Box({0, -0.05f, 0}, {2 * half, 0.1f, 2 * half}));
@@ -93,12 +102,43 @@ void BM_NavBuild(benchmark::State& state) {
         input.obstacles.push_back(NavShape::Box({r.Float(-half, half), 0.5f, r.Float(-half, half)},
                                                 {r.Float(1, 4), 1, r.Float(0.5f, 2)},
                                                 r.Float(0, 90)));
+    return input;
+}
+
+void BM_NavBuild(benchmark::State& state) {
+    const NavBuildInput input = Hall(static_cast<float>(state.range(0)) / 2);
     NavWorld world;
     for (auto _ : state) benchmark::DoNotOptimize(world.Build(input));
     state.counters["tiles"] = world.tileCount();
     state.counters["polys"] = world.polyCount();
 }
 BENCHMARK(BM_NavBuild)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A counter put up and taken down again in a built hall with carved obstacles, as when a
+// bought building shows its static obstacles: the tiles it reaches are built again.
+void BM_NavRebuildTiles(benchmark::State& state) {
+    const float half = static_cast<float>(state.range(0)) / 2;
+    const NavBuildInput hall = Hall(half);
+    NavBuildInput withCounter = hall;
+    withCounter.obstacles.push_back(NavShape::Box({3, 0.5f, 2}, {3, 1, 0.8f}));
+    NavWorld world;
+    world.Build(hall);
+    Random r(5);
+    for (int i = 0; i < 20; ++i)
+        world.AddObstacle(
+            NavShape::Box({r.Float(-half, half), 0.5f, r.Float(-half, half)}, {1.8f, 1, 1.8f}));
+    world.Update();
+    int tiles = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(world.Rebuild(withCounter));
+        tiles += world.rebuiltTiles();
+        benchmark::DoNotOptimize(world.Rebuild(hall));
+        tiles += world.rebuiltTiles();
+    }
+    state.counters["tiles"] = benchmark::Counter(tiles, benchmark::Counter::kAvgIterations);
+    state.counters["of"] = world.tileCount();
+}
+BENCHMARK(BM_NavRebuildTiles)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_NavObstacleSwitch(benchmark::State& state) {
     NavWorld world;

@@ -4,8 +4,8 @@
 //   NavStatic: a box or cylinder cut out of the walkable area for good (walls, counters).
 // Static obstacles are cheaper than NavObstacle (they are part of the build and cost nothing
 // afterwards) but cannot be switched; an enabled NavObstacle is carved at the build too.
-// Switching a marker's object on or off rebuilds the mesh before the next navigation step;
-// moving one takes effect at the next NavSystem::Build.
+// Switching a marker's object on or off rebuilds the tiles it covers before the next navigation
+// step; moving one takes effect at the next NavSystem::Build.
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/nav/navtypes.hpp"

@@ -15,13 +15,22 @@ namespace engine {
 namespace {
 
 constexpr int kCorridorPolys = 256;
-constexpr int kSteerCorners = 6;
 // How far off the mesh a character may stand and still be put on it.
 constexpr Vector3 kPlaceExtents{2.0f, 3.0f, 2.0f};
 // Closer than this to where it should stop, an agent has arrived.
 constexpr float kArriveDistance = 1e-4f;
+// Detour's path corridor counts a corner closer than this (on the floor plan) as reached.
+constexpr float kCornerReached = 0.01f;
 
 Vector3 V(const float* p) { return {p[0], p[1], p[2]}; }
+
+// True when b turns the way from a to c by less than about a tenth of a degree (on the floor
+// plan).
+bool InLine(const float* a, const float* b, const float* c) {
+    const float ux = b[0] - a[0], uz = b[2] - a[2], vx = c[0] - b[0], vz = c[2] - b[2];
+    const float cross = ux * vz - uz * vx;
+    return cross * cross <= 3e-6f * (ux * ux + uz * uz) * (vx * vx + vz * vz);
+}
 
 }  // namespace
 
@@ -43,6 +52,7 @@ bool NavMover::Place(NavWorld& world, Vector3 position) {
     }
     const float at[3] = {p.x, p.y, p.z};
     corridor_->reset(ref, at);
+    Forget();
     position_ = p;
     placed_ = true;
     hasPath_ = false;
@@ -61,6 +71,7 @@ void NavMover::Unplace() {
     velocity_ = Vector3(0);
     currentSpeed_ = 0;
     corridor_->reset(0, glm::value_ptr(position_));
+    Forget();
 }
 
 void NavMover::SetDestination(Vector3 target) {
@@ -79,6 +90,7 @@ void NavMover::ResetPath() {
     leftAtArrival_ = 0;
     ++destinationVersion_;
     if (placed_) corridor_->reset(footing(), glm::value_ptr(position_));
+    Forget();
 }
 
 void NavMover::SetStopped(bool value) {
@@ -103,6 +115,7 @@ void NavMover::ApplyPath(NavWorld&, const NavPolyRef* polys, int count, Vector3 
     if (start < 0) return;  // walked off it: still pending, planned again from here
     const float e[3] = {end.x, end.y, end.z};
     corridor_->setCorridor(e, polys + start, count - start);
+    Forget();
     hasPath_ = true;
     wantsPlan_ = false;
     truncated_ = truncated;
@@ -123,6 +136,7 @@ void NavMover::Arrive(float left) {
     hasPath_ = false;
     leftAtArrival_ = left;
     corridor_->reset(footing(), glm::value_ptr(position_));
+    Forget();
     // A corridor too short for the whole way ends before the target: go on from its end.
     if (truncated_) wantsPlan_ = true;
     truncated_ = false;
@@ -148,16 +162,15 @@ void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
     dtNavMeshQuery* q = world.query();
     const dtQueryFilter* f = world.filter();
 
-    float verts[kSteerCorners * 3];
-    unsigned char flags[kSteerCorners];
-    dtPolyRef refs[kSteerCorners];
-    int n = corridor_->findCorners(verts, flags, refs, kSteerCorners, q, f);
+    float verts[kAhead * 3];
+    unsigned char flags[kAhead];
+    int n = SteerCorners(world, verts, flags);
     // Shortcuts the corridor where the way ahead turned out to be open; a few times a second
     // is plenty for walking speeds.
-    if (n >= 2 && (++optimizeTick_ & 3) == 0) {
-        corridor_->optimizePathVisibility(&verts[3], 12.0f, q, f);
-        n = corridor_->findCorners(verts, flags, refs, kSteerCorners, q, f);
-    }
+    if (n >= 2 && (++optimizeTick_ & 3) == 0 && Shortcut(world, &verts[3]))
+        n = SteerCorners(world, verts, flags);
+    // Only the start was dropped: the first corner is the one the points ahead lead to.
+    const bool aheadLeads = n > 0 && aheadCount_ - n == 1;
     if (n == 0) {
         // Detour drops a last corner closer than a centimetre; the agent still goes the whole way.
         dtVcopy(verts, corridor_->getTarget());
@@ -199,12 +212,17 @@ void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
         return;
     }
     // Along the corners, so that a long step turns around a corner instead of cutting it.
+    const NavPolyRef from = footing();
+    int passed = 0;  // corners walked past in this step
     Vector3 p = position_, heading(0);
     for (int i = 0; i < n && left > 0; ++i) {
         const Vector3 c = V(&verts[i * 3]);
         const Vector3 seg = c - p;
         const float d = Magnitude(seg);
-        if (d < 1e-6f) continue;
+        if (d < 1e-6f) {
+            ++passed;
+            continue;
+        }
         if (heading == Vector3(0)) heading = seg / d;
         if (left < d) {
             p += seg * (left / d);
@@ -213,6 +231,7 @@ void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
         }
         p = c;
         left -= d;
+        ++passed;
         if (left > 0) corridor_->movePosition(glm::value_ptr(p), q, f);
     }
     corridor_->movePosition(glm::value_ptr(p), q, f);
@@ -222,21 +241,91 @@ void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
         return;
     }
     velocity_ = heading * currentSpeed_;
+    // Still in the polygon it started the step in (so the corridor is as it was) and still
+    // short of the first corner: the way on is the rest of the same straight path.
+    if (aheadLeads && passed == 0 && footing() == from)
+        KeepAhead(world);
+    else
+        Forget();
+}
+
+int NavMover::Ahead(NavWorld& world) const {
+    if (aheadValid_ && aheadVersion_ == world.version()) return aheadCount_;
+    aheadCount_ = 0;
+    world.query()->findStraightPath(corridor_->getPos(), corridor_->getTarget(),
+                                    corridor_->getPath(), corridor_->getPathCount(), ahead_,
+                                    aheadFlags_, nullptr, &aheadCount_, kAhead);
+    aheadValid_ = true;
+    aheadVersion_ = world.version();
+    return aheadCount_;
+}
+
+int NavMover::SteerCorners(NavWorld& world, float* verts, unsigned char* flags) const {
+    const int count = Ahead(world);
+    const float* at = corridor_->getPos();
+    // The mesh has no off-mesh links, so every point ahead is walked to along the floor.
+    int first = 0;
+    while (first < count && dtVdist2DSqr(&ahead_[first * 3], at) <= dtSqr(kCornerReached)) ++first;
+    const int n = count - first;
+    std::copy_n(&ahead_[first * 3], n * 3, verts);
+    std::copy_n(&aheadFlags_[first], n, flags);
+    return n;
+}
+
+bool NavMover::Shortcut(NavWorld& world, const float* next) {
+    NavPolyRef before[kCorridorPolys];
+    const int count = corridor_->getPathCount();
+    std::copy_n(corridor_->getPath(), count, before);
+    corridor_->optimizePathVisibility(next, 12.0f, world.query(), world.filter());
+    if (corridor_->getPathCount() == count &&
+        std::equal(before, before + count, corridor_->getPath()))
+        return false;
+    Forget();
+    return true;
+}
+
+void NavMover::KeepAhead(NavWorld& world) const {
+    const float* at = corridor_->getPos();
+    float start[3];
+    if (!aheadValid_ || aheadCount_ < 2 || !StillAhead(world, at) ||
+        dtStatusFailed(world.query()->closestPointOnPolyBoundary(footing(), at, start))) {
+        Forget();
+        return;
+    }
+    dtVcopy(ahead_, start);
+}
+
+bool NavMover::StillAhead(NavWorld& world, const float* at) const {
+    // Within a centimetre of the corner the funnel drops or merges it.
+    if (dtVdist2DSqr(&ahead_[3], at) <= dtSqr(kCornerReached)) return false;
+    // In line with the next corner, rounding decides whether the corner is one at all.
+    if (aheadCount_ >= 3 && InLine(at, &ahead_[3], &ahead_[6])) return false;
+    // A corner between tiles may come out a hair apart from elsewhere (the end does not).
+    for (int i = 1; i < aheadCount_; ++i)
+        if (!(aheadFlags_[i] & DT_STRAIGHTPATH_END) && world.OnTileEdge(&ahead_[i * 3]))
+            return false;
+    return true;
 }
 
 float NavMover::RemainingDistance(NavWorld& world) const {
     if (!hasPath_ || !placed_ || !world.built()) return leftAtArrival_;
     if (remainingValid_) return remainingCache_;
-    static thread_local float straight[kCorridorPolys * 3];
-    int n = 0;
-    world.query()->findStraightPath(corridor_->getPos(), corridor_->getTarget(),
-                                    corridor_->getPath(), corridor_->getPathCount(), straight,
-                                    nullptr, nullptr, &n, kCorridorPolys);
+    const float* points = ahead_;
+    int n = Ahead(world);
+    if (n == 0 || (aheadFlags_[n - 1] & DT_STRAIGHTPATH_END) == 0) {
+        // The end lies beyond the points ahead: the whole straight path.
+        static thread_local float straight[kCorridorPolys * 3];
+        n = 0;
+        world.query()->findStraightPath(corridor_->getPos(), corridor_->getTarget(),
+                                        corridor_->getPath(), corridor_->getPathCount(), straight,
+                                        nullptr, nullptr, &n, kCorridorPolys);
+        points = straight;
+    }
     float total = 0;
     Vector3 prev = position_;
     for (int i = 0; i < n; ++i) {
-        total += Magnitude(V(&straight[i * 3]) - prev);
-        prev = V(&straight[i * 3]);
+        total += Magnitude(V(&points[i * 3]) - prev);
+        prev = V(&points[i * 3]);
     }
     remainingCache_ = total;
     remainingValid_ = true;
@@ -246,6 +335,7 @@ float NavMover::RemainingDistance(NavWorld& world) const {
 void NavMover::OnMeshChanged(NavWorld& world) {
     if (!placed_) return;
     remainingValid_ = false;
+    Forget();
     dtNavMeshQuery* q = world.query();
     const dtQueryFilter* f = world.filter();
     if (!world.mesh() || !world.mesh()->isValidPolyRef(footing())) {
@@ -272,6 +362,20 @@ void NavMover::OnMeshChanged(NavWorld& world) {
         hasPath_ = false;
         wantsPlan_ = true;
     }
+}
+
+bool NavMover::OnTilesRebuilt(NavWorld& world) {
+    if (!placed_) return true;
+    remainingValid_ = false;
+    Forget();
+    if (!world.mesh() || !world.mesh()->isValidPolyRef(footing())) return false;
+    const bool unfinished = hasPath_ || wantsPlan_;
+    if (hasPath_ && !corridor_->isValid(corridor_->getPathCount(), world.query(), world.filter())) {
+        corridor_->reset(footing(), glm::value_ptr(position_));
+        hasPath_ = false;
+    }
+    wantsPlan_ = unfinished;
+    return true;
 }
 
 }  // namespace engine

@@ -59,6 +59,10 @@ class NavMover {
     // The polygons changed (an obstacle switched): finds its footing again if its own polygon
     // went, and asks for a new path if its path crossed rebuilt tiles.
     void OnMeshChanged(NavWorld& world);
+    // Tiles of the mesh were built again. False when its own polygon went (it must be placed
+    // again); else it asks for its path again, walking on along the old one meanwhile where
+    // that is still whole.
+    bool OnTilesRebuilt(NavWorld& world);
 
     // ---- for NavPlanner ----
     NavPolyRef footing() const;
@@ -72,7 +76,25 @@ class NavMover {
     bool queued = false;  // in a planner's queue
 
   private:
+    // The points of the straight path the steering looks at: where it stands, then up to five
+    // corners (the last of them may be the end).
+    static constexpr int kAhead = 6;
     void Arrive(float left);
+    // The points ahead, worked out at most once for a place on the corridor: kept while the
+    // mover walks toward the first corner inside its corridor's first polygon (the way on from
+    // a point on a straight path is the rest of that path).
+    int Ahead(NavWorld& world) const;
+    void Forget() const { aheadValid_ = false; }
+    // What Detour's findCorners would give: the points ahead without those within a
+    // centimetre of where it stands.
+    int SteerCorners(NavWorld& world, float* verts, unsigned char* flags) const;
+    // Shortcuts the corridor where the way ahead is open. True when the corridor changed.
+    bool Shortcut(NavWorld& world, const float* next);
+    // After a step that stayed in the corridor's first polygon and passed no corner: the same
+    // points ahead, from the new place.
+    void KeepAhead(NavWorld& world) const;
+    // Whether the funnel from `at` surely finds the same corners as from where they were found.
+    bool StillAhead(NavWorld& world, const float* at) const;
 
     std::unique_ptr<dtPathCorridor> corridor_;
     Vector3 position_{0, 0, 0};
@@ -90,6 +112,11 @@ class NavMover {
     float leftAtArrival_ = 0;
     mutable float remainingCache_ = 0;
     mutable bool remainingValid_ = false;
+    mutable float ahead_[kAhead * 3] = {};
+    mutable unsigned char aheadFlags_[kAhead] = {};
+    mutable int aheadCount_ = 0;
+    mutable bool aheadValid_ = false;
+    mutable unsigned aheadVersion_ = 0;  // the mesh version the points were found on
 };
 
 }  // namespace engine

@@ -23,14 +23,27 @@ bool NavSystem::Build() {
         input.floors.push_back(f->WorldShape());
     for (NavStatic* s : scene_.FindObjectsOfType<NavStatic>())
         input.obstacles.push_back(s->WorldShape());
-    const bool ok = world_.Build(input, settings);
+    const unsigned generation = world_.generation();
+    const bool ok = world_.Rebuild(input, settings);
     if (!ok) Log::Line("navigation: no mesh for scene '" + scene_.name() + "': " + world_.error());
-    for (NavObstacle* o : obstacles_) {
-        o->carved_ = 0;
-        Carve(*o);
+    if (world_.generation() != generation) {
+        // Built anew: the obstacles are carved again and every agent is put on the new mesh.
+        for (NavObstacle* o : obstacles_) {
+            o->carved_ = 0;
+            Carve(*o);
+        }
+        world_.Update();
+        for (NavAgent* a : agents_) a->placePending_ = true;
+    } else if (world_.rebuiltTiles() > 0) {
+        // Some tiles were built again, the carved obstacles with them; one switched on while the
+        // mesh waited for this is carved now. An agent whose polygon went is put on the mesh
+        // again, as after a full build; every agent plans its way again (it may now be open or
+        // shorter).
+        SyncObstacles();
+        world_.Update();
+        for (NavAgent* a : agents_)
+            if (!a->mover_->OnTilesRebuilt(world_)) a->placePending_ = true;
     }
-    world_.Update();
-    for (NavAgent* a : agents_) a->placePending_ = true;
     return ok;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // NavSystem: the navigation of one scene (scene.System<NavSystem>()). It builds the mesh from
 // the scene's NavFloor, NavStatic and enabled NavObstacle components the first time anything
-// needs it (normally the first navigation step after the scene has loaded), carves obstacles
-// in and out as they are switched, and in its frame step plans the agents' paths within a
-// budget and moves every agent once: the cost grows with the number of agents.
+// needs it (normally the first navigation step after the scene has loaded), builds again the
+// tiles under floors and static obstacles that are switched, carves obstacles in and out as
+// they are switched, and in its frame step plans the agents' paths within a budget and moves
+// every agent once: the cost grows with the number of agents.
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -32,8 +33,10 @@ class NavSystem final : public SceneSystem {
     // Path search steps per frame, shared by all agents (one path in a cafe takes 10 to 200).
     int pathBudget = 2048;
 
-    // Builds the mesh now from the scene as it is. False (with a console line) when the scene
-    // has no usable floor; agents then stand still until a later build succeeds.
+    // Brings the mesh up to the scene as it is now: only the tiles that switched floors and
+    // static obstacles reach are built again while the floors span the same area, the whole
+    // mesh otherwise. False (with a console line) when the scene has no usable floor; agents
+    // then stand still until a later build succeeds.
     bool Build();
     // Builds unless built and nothing it was built from was switched since.
     void EnsureBuilt();

@@ -27,6 +27,22 @@ bool Overlaps(const float amin[3], const float amax[3], const float bmin[3], con
     return amin[0] <= bmax[0] && amax[0] >= bmin[0] && amin[2] <= bmax[2] && amax[2] >= bmin[2];
 }
 
+// Adds to `out` the shapes of `from` that `to` does not have (each of `to` matches one at most).
+void Unmatched(const std::vector<NavShape>& from, const std::vector<NavShape>& to,
+               std::vector<const NavShape*>& out) {
+    std::vector<bool> used(to.size(), false);
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        // Lists gathered from the same scene mostly keep their order: try the same place first.
+        std::size_t j = i < to.size() && !used[i] && to[i] == from[i] ? i : to.size();
+        for (std::size_t k = 0; j == to.size() && k < to.size(); ++k)
+            if (!used[k] && to[k] == from[i]) j = k;
+        if (j < to.size())
+            used[j] = true;
+        else
+            out.push_back(&from[i]);
+    }
+}
+
 }  // namespace
 
 void NavShapeBounds(const NavShape& shape, float by, float bmin[3], float bmax[3]) {
@@ -86,6 +102,48 @@ std::string NavGrid::Fit(const NavBuildInput& input, const NavBuildSettings& s) 
     return {};
 }
 
+bool NavGrid::SameAs(const NavGrid& o) const {
+    return origin[0] == o.origin[0] && origin[1] == o.origin[1] && origin[2] == o.origin[2] &&
+           maxY == o.maxY && tilesX == o.tilesX && tilesZ == o.tilesZ &&
+           walkableHeight == o.walkableHeight && walkableClimb == o.walkableClimb &&
+           walkableRadius == o.walkableRadius && border == o.border && tileWorld == o.tileWorld;
+}
+
+void NavGrid::TileBounds(int tx, int tz, float by, float bmin[3], float bmax[3]) const {
+    bmin[0] = origin[0] + static_cast<float>(tx) * tileWorld - by;
+    bmin[1] = origin[1];
+    bmin[2] = origin[2] + static_cast<float>(tz) * tileWorld - by;
+    bmax[0] = origin[0] + static_cast<float>(tx + 1) * tileWorld + by;
+    bmax[1] = maxY;
+    bmax[2] = origin[2] + static_cast<float>(tz + 1) * tileWorld + by;
+}
+
+std::vector<int> NavChangedTiles(const NavBuildInput& before, const NavBuildInput& after,
+                                 const NavGrid& grid, const NavBuildSettings& settings) {
+    std::vector<const NavShape*> changed;
+    Unmatched(before.floors, after.floors, changed);
+    Unmatched(after.floors, before.floors, changed);
+    Unmatched(before.obstacles, after.obstacles, changed);
+    Unmatched(after.obstacles, before.obstacles, changed);
+    std::vector<int> tiles;
+    if (changed.empty()) return tiles;
+    std::vector<float> bounds(changed.size() * 6);
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        NavShapeBounds(*changed[i], 0, &bounds[i * 6], &bounds[i * 6 + 3]);
+    const float pad = static_cast<float>(grid.border) * settings.cellSize;
+    for (int tz = 0; tz < grid.tilesZ; ++tz)
+        for (int tx = 0; tx < grid.tilesX; ++tx) {
+            float bmin[3], bmax[3];
+            grid.TileBounds(tx, tz, pad, bmin, bmax);
+            for (std::size_t i = 0; i < changed.size(); ++i)
+                if (Overlaps(&bounds[i * 6], &bounds[i * 6 + 3], bmin, bmax)) {
+                    tiles.push_back(tz * grid.tilesX + tx);
+                    break;
+                }
+        }
+    return tiles;
+}
+
 NavTileRasterizer::NavTileRasterizer(const NavBuildInput& input, const NavBuildSettings& settings,
                                      const NavGrid& grid)
     : input_(input), settings_(settings), grid_(grid) {}
@@ -95,13 +153,8 @@ std::string NavTileRasterizer::Rasterize(int tx, int tz, dtTileCacheCompressor& 
     layers.clear();
     const float cs = settings_.cellSize, ch = settings_.cellHeight;
     const int side = settings_.tileSize + 2 * grid_.border;
-    const float pad = static_cast<float>(grid_.border) * cs;
-    const float bmin[3] = {grid_.origin[0] + static_cast<float>(tx) * grid_.tileWorld - pad,
-                           grid_.origin[1],
-                           grid_.origin[2] + static_cast<float>(tz) * grid_.tileWorld - pad};
-    const float bmax[3] = {grid_.origin[0] + static_cast<float>(tx + 1) * grid_.tileWorld + pad,
-                           grid_.maxY,
-                           grid_.origin[2] + static_cast<float>(tz + 1) * grid_.tileWorld + pad};
+    float bmin[3], bmax[3];
+    grid_.TileBounds(tx, tz, static_cast<float>(grid_.border) * cs, bmin, bmax);
 
     std::vector<const NavShape*> floors;
     for (const NavShape& f : input_.floors) {

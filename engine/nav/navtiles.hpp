@@ -22,6 +22,10 @@ struct NavGrid {
 
     // Fits a grid over the floors. Empty text on success, else what is wrong.
     std::string Fit(const NavBuildInput& input, const NavBuildSettings& settings);
+    // The same cells and tiles (so that a tile built on one fits the other).
+    bool SameAs(const NavGrid& other) const;
+    // The world bounds on X and Z of tile (tx, tz) grown by `by` on every side.
+    void TileBounds(int tx, int tz, float by, float bmin[3], float bmax[3]) const;
 };
 
 // One compressed layer, allocated with Detour's allocator; the tile cache takes it over.
@@ -48,5 +52,11 @@ class NavTileRasterizer {
 
 // The footprint of `shape` grown by `by` on every side, as the world bounds on X and Z.
 void NavShapeBounds(const NavShape& shape, float by, float bmin[3], float bmax[3]);
+
+// The tiles (as tz * tilesX + tx, in order) whose layers differ between a build from `before`
+// and one from `after` on the same grid: those the floors and static obstacles found in only
+// one of them reach, as far as the rasterizer looks around a tile.
+std::vector<int> NavChangedTiles(const NavBuildInput& before, const NavBuildInput& after,
+                                 const NavGrid& grid, const NavBuildSettings& settings);
 
 }  // namespace engine

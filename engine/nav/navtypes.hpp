@@ -43,6 +43,7 @@ struct NavBuildSettings {
     float maxClimb = 0.4f;     // steps an agent walks up
     int tileSize = 64;         // cells along a tile's side
     int maxObstacles = 4096;   // run-time obstacles at once (a large one counts as several)
+    bool operator==(const NavBuildSettings&) const = default;
 };
 
 // What the walkable area is made of: the tops of the floor boxes are walkable; the static

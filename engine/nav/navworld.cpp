@@ -28,6 +28,9 @@ constexpr unsigned short kWalkFlag = 1;
 constexpr int kLayersPerTile = 4;
 constexpr int kQueryNodes = 4096;
 constexpr int kMaxPathPolys = 256;
+// Detour's tile cache re-carves at most 64 tiles per batch of obstacle requests and drops the
+// rest; one request touches up to 8 tiles, so a batch is carved after 8 requests.
+constexpr int kRequestsPerBatch = 64 / DT_MAX_TOUCHED_TILES;
 
 // The layers stay small (a tile is a few kilobytes): keeping them as they are is cheaper than
 // squeezing them.
@@ -70,9 +73,20 @@ struct QueryFree {
 
 }  // namespace
 
+// One part of a run-time obstacle as the tile cache carves it: a cylinder, an axis-aligned box
+// or a turned box no larger than a tile.
+struct NavObstaclePiece {
+    enum Kind { Cylinder, Box, TurnedBox } kind = Box;
+    float a[3] = {0, 0, 0};  // cylinder: the middle of its foot; box: min corner; turned: centre
+    float b[3] = {0, 0, 0};  // box: max corner; turned box: half extents
+    float radius = 0, height = 0, yaw = 0;
+    dtObstacleRef ref = 0;
+};
+
 struct NavWorld::Impl {
     NavBuildSettings settings;
     NavGrid grid;
+    NavBuildInput input;  // what the mesh was built from
     std::string error;
     PlainCompressor compressor;
     WalkableFlags flags;
@@ -81,27 +95,50 @@ struct NavWorld::Impl {
     std::unique_ptr<dtTileCache, CacheFree> cache;
     std::unique_ptr<dtNavMeshQuery, QueryFree> query;
     dtQueryFilter filter;
-    std::unordered_map<ObstacleId, std::vector<dtObstacleRef>> obstacles;
+    std::unordered_map<ObstacleId, std::vector<NavObstaclePiece>> obstacles;
     ObstacleId nextObstacle = 1;
     bool pending = false;
+    int queued = 0;  // obstacle requests since the tile cache last carved
+    int rebuiltTiles = 0;
     unsigned version = 0;
     unsigned generation = 0;
 
-    // Runs the tile cache until every queued obstacle request has been carved.
+    // Runs the tile cache until every queued obstacle request has been carved. A tile that
+    // was rebuilt meanwhile is skipped (Detour reports it as gone), the others are carved.
     void Drain() {
         bool upToDate = false;
         for (int guard = 0; !upToDate && guard < 1 << 20; ++guard)
-            if (dtStatusFailed(cache->update(0, mesh.get(), &upToDate))) break;
+            cache->update(0, mesh.get(), &upToDate);
+        queued = 0;
     }
     template <class Add>
     bool Request(Add&& add) {
+        if (queued >= kRequestsPerBatch) Drain();
         dtStatus st = add();
         if (dtStatusFailed(st) && dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) {
             Drain();
             st = add();
         }
-        return dtStatusSucceed(st);
+        if (dtStatusFailed(st)) return false;
+        ++queued;
+        return true;
     }
+    bool Add(NavObstaclePiece& p) {
+        return Request([&] {
+            if (p.kind == NavObstaclePiece::Cylinder)
+                return cache->addObstacle(p.a, p.radius, p.height, &p.ref);
+            if (p.kind == NavObstaclePiece::Box) return cache->addBoxObstacle(p.a, p.b, &p.ref);
+            return cache->addBoxObstacle(p.a, p.b, p.yaw, &p.ref);
+        });
+    }
+    void Remove(const NavObstaclePiece& p) {
+        Request([&] { return cache->removeObstacle(p.ref); });
+    }
+    // Builds the given tiles again from `next`; false (the mesh half rebuilt) when one fails.
+    bool RebuildTiles(const std::vector<int>& tiles, const NavBuildInput& next);
+    // Carves again the obstacles that reach the given tiles: Detour keeps the tiles an obstacle
+    // was carved into, and a tile built again is a new tile to it.
+    void Recarve(const std::vector<int>& tiles);
 };
 
 NavWorld::NavWorld() : impl_(std::make_unique<Impl>()) { impl_->filter.setIncludeFlags(kWalkFlag); }
@@ -113,7 +150,10 @@ void NavWorld::Clear() {
     m.cache.reset();
     m.mesh.reset();
     m.obstacles.clear();
+    m.input = {};
     m.pending = false;
+    m.queued = 0;
+    m.rebuiltTiles = 0;
     ++m.version;
 }
 
@@ -122,6 +162,7 @@ const std::string& NavWorld::error() const { return impl_->error; }
 const NavBuildSettings& NavWorld::settings() const { return impl_->settings; }
 unsigned NavWorld::version() const { return impl_->version; }
 unsigned NavWorld::generation() const { return impl_->generation; }
+int NavWorld::rebuiltTiles() const { return impl_->rebuiltTiles; }
 dtNavMesh* NavWorld::mesh() { return impl_->mesh.get(); }
 dtNavMeshQuery* NavWorld::query() { return impl_->query.get(); }
 const dtQueryFilter* NavWorld::filter() const { return &impl_->filter; }
@@ -200,8 +241,83 @@ bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
     if (!m.query || dtStatusFailed(m.query->init(m.mesh.get(), kQueryNodes)))
         return fail("the mesh query could not be made");
     m.error.clear();
+    m.input = input;
+    m.rebuiltTiles = tiles;
     ++m.version;
     return true;
+}
+
+bool NavWorld::Rebuild(const NavBuildInput& input, const NavBuildSettings& settings) {
+    Impl& m = *impl_;
+    NavGrid grid;
+    if (!m.mesh || !(settings == m.settings) || !grid.Fit(input, settings).empty() ||
+        !grid.SameAs(m.grid))
+        return Build(input, settings);
+    const std::vector<int> tiles = NavChangedTiles(m.input, input, m.grid, settings);
+    m.rebuiltTiles = static_cast<int>(tiles.size());
+    if (tiles.empty()) {
+        m.input = input;
+        return true;
+    }
+    // Every obstacle carved where it stands before the tiles change under it.
+    if (m.pending) m.Drain();
+    if (!m.RebuildTiles(tiles, input)) return Build(input, settings);
+    m.Recarve(tiles);
+    m.input = input;
+    m.pending = false;
+    ++m.version;
+    return true;
+}
+
+bool NavWorld::Impl::RebuildTiles(const std::vector<int>& tiles, const NavBuildInput& next) {
+    constexpr int kMaxLayersAt = 32;
+    NavTileRasterizer rasterizer(next, settings, grid);
+    std::vector<NavLayerData> layers;
+    for (int t : tiles) {
+        const int tx = t % grid.tilesX, tz = t / grid.tilesX;
+        if (!rasterizer.Rasterize(tx, tz, compressor, layers).empty()) return false;
+        dtCompressedTileRef stored[kMaxLayersAt];
+        const int nstored = cache->getTilesAt(tx, tz, stored, kMaxLayersAt);
+        for (int i = 0; i < nstored; ++i) cache->removeTile(stored[i], nullptr, nullptr);
+        const dtMeshTile* built[kMaxLayersAt];
+        const int nbuilt =
+            static_cast<const dtNavMesh&>(*mesh).getTilesAt(tx, tz, built, kMaxLayersAt);
+        dtTileRef gone[kMaxLayersAt];
+        for (int i = 0; i < nbuilt; ++i) gone[i] = mesh->getTileRef(built[i]);
+        for (int i = 0; i < nbuilt; ++i) mesh->removeTile(gone[i], nullptr, nullptr);
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            const dtStatus st = cache->addTile(layers[i].data, layers[i].size,
+                                               DT_COMPRESSEDTILE_FREE_DATA, nullptr);
+            if (dtStatusFailed(st)) {
+                for (std::size_t j = i; j < layers.size(); ++j) dtFree(layers[j].data);
+                return false;
+            }
+        }
+        if (dtStatusFailed(cache->buildNavMeshTilesAt(tx, tz, mesh.get()))) return false;
+    }
+    return true;
+}
+
+void NavWorld::Impl::Recarve(const std::vector<int>& tiles) {
+    for (auto& entry : obstacles)
+        for (NavObstaclePiece& p : entry.second) {
+            const dtTileCacheObstacle* ob = cache->getObstacleByRef(p.ref);
+            if (!ob) continue;
+            float omin[3], omax[3];
+            cache->getObstacleBounds(ob, omin, omax);
+            bool reaches = false;
+            for (std::size_t i = 0; !reaches && i < tiles.size(); ++i) {
+                float tmin[3], tmax[3];
+                grid.TileBounds(tiles[i] % grid.tilesX, tiles[i] / grid.tilesX, 0, tmin, tmax);
+                reaches = omin[0] <= tmax[0] && omax[0] >= tmin[0] && omin[2] <= tmax[2] &&
+                          omax[2] >= tmin[2];
+            }
+            if (!reaches) continue;
+            Remove(p);
+            p.ref = 0;
+            Add(p);
+        }
+    Drain();
 }
 
 NavWorld::ObstacleId NavWorld::AddObstacle(const NavShape& shape) {
@@ -209,11 +325,6 @@ NavWorld::ObstacleId NavWorld::AddObstacle(const NavShape& shape) {
     if (!m.cache) return 0;
     const NavBuildSettings& s = m.settings;
     const float lift = s.agentHeight;  // an agent's head reaches into what hangs this low
-    std::vector<dtObstacleRef> refs;
-    auto keep = [&](auto&& add) {
-        dtObstacleRef ref = 0;
-        if (m.Request([&] { return add(&ref); })) refs.push_back(ref);
-    };
     const float bottom = shape.bottom() - lift, top = shape.top();
     if (!std::isfinite(bottom) || !std::isfinite(top) || !std::isfinite(shape.center.x) ||
         !std::isfinite(shape.center.z) || top < bottom) {
@@ -221,15 +332,21 @@ NavWorld::ObstacleId NavWorld::AddObstacle(const NavShape& shape) {
             "navigation: an obstacle with a size or position that is not a number is skipped");
         return 0;
     }
+    std::vector<NavObstaclePiece> pieces;
     if (shape.kind == NavShapeKind::Cylinder) {
-        const float r = std::abs(shape.radius) + s.agentRadius;
+        NavObstaclePiece p;
+        p.kind = NavObstaclePiece::Cylinder;
+        p.radius = std::abs(shape.radius) + s.agentRadius;
         // Detour re-carves at most 8 tiles per obstacle; a cylinder wider than a tile would
         // leave some uncarved.
-        if (2 * r > m.grid.tileWorld)
+        if (2 * p.radius > m.grid.tileWorld)
             Log::Line(
                 "navigation: a cylinder obstacle wider than a tile may not be carved everywhere");
-        const float pos[3] = {shape.center.x, bottom, shape.center.z};
-        keep([&](dtObstacleRef* ref) { return m.cache->addObstacle(pos, r, top - bottom, ref); });
+        p.a[0] = shape.center.x;
+        p.a[1] = bottom;
+        p.a[2] = shape.center.z;
+        p.height = top - bottom;
+        pieces.push_back(p);
     } else {
         // Turned a quarter (or not at all), a box is carved as an axis-aligned box: exact
         // to the cell. Otherwise as an oriented box. Either is cut into pieces small enough
@@ -254,28 +371,34 @@ NavWorld::ObstacleId NavWorld::AddObstacle(const NavShape& shape) {
                 const float lz = -hz + pz * (2.0f * static_cast<float>(iz) + 1.0f);
                 const float cx = shape.center.x + lx * c + lz * sn;
                 const float cz = shape.center.z - lx * sn + lz * c;
+                NavObstaclePiece p;
                 if (aligned) {
+                    p.kind = NavObstaclePiece::Box;
                     const float bmin[3] = {cx - px, bottom, cz - pz};
                     const float bmax[3] = {cx + px, top, cz + pz};
-                    keep([&](dtObstacleRef* ref) {
-                        return m.cache->addBoxObstacle(bmin, bmax, ref);
-                    });
+                    dtVcopy(p.a, bmin);
+                    dtVcopy(p.b, bmax);
                 } else {
+                    p.kind = NavObstaclePiece::TurnedBox;
                     const float center[3] = {cx, 0.5f * (bottom + top), cz};
                     const float half[3] = {px, 0.5f * (top - bottom), pz};
-                    keep([&](dtObstacleRef* ref) {
-                        return m.cache->addBoxObstacle(center, half, yawRad, ref);
-                    });
+                    dtVcopy(p.a, center);
+                    dtVcopy(p.b, half);
+                    p.yaw = yawRad;
                 }
+                pieces.push_back(p);
             }
     }
-    if (refs.empty()) {
+    std::vector<NavObstaclePiece> carved;
+    for (NavObstaclePiece& p : pieces)
+        if (m.Add(p)) carved.push_back(p);
+    if (carved.empty()) {
         Log::Line("navigation: an obstacle could not be added (too many obstacles)");
         return 0;
     }
     const ObstacleId id = m.nextObstacle++;
     if (m.nextObstacle == 0) m.nextObstacle = 1;
-    m.obstacles[id] = std::move(refs);
+    m.obstacles[id] = std::move(carved);
     m.pending = true;
     return id;
 }
@@ -284,7 +407,7 @@ void NavWorld::RemoveObstacle(ObstacleId id) {
     Impl& m = *impl_;
     auto it = m.obstacles.find(id);
     if (it == m.obstacles.end() || !m.cache) return;
-    for (dtObstacleRef ref : it->second) m.Request([&] { return m.cache->removeObstacle(ref); });
+    for (const NavObstaclePiece& p : it->second) m.Remove(p);
     m.obstacles.erase(it);
     m.pending = true;
 }
@@ -364,6 +487,16 @@ bool NavWorld::CalculatePath(Vector3 from, Vector3 to, NavPath& path) {
         path.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
     path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
     return true;
+}
+
+bool NavWorld::OnTileEdge(const float* p) const {
+    const NavGrid& g = impl_->grid;
+    if (!(g.tileWorld > 0)) return false;
+    for (int axis : {0, 2}) {
+        const float along = (p[axis] - g.origin[axis]) / g.tileWorld;
+        if (std::abs(along - std::round(along)) * g.tileWorld < 1e-3f) return true;
+    }
+    return false;
 }
 
 int NavWorld::tileCount() const {

@@ -30,6 +30,14 @@ class NavWorld {
     // Builds the mesh anew (run-time obstacles are dropped). False, with error() saying why,
     // when the input or the settings cannot make one; the world is then empty.
     bool Build(const NavBuildInput& input, const NavBuildSettings& settings = {});
+    // Brings a built mesh up to `input`. With the same settings and a grid that stays the same
+    // (the floors span the same rectangle and heights), only the tiles that the floors and
+    // static obstacles added, removed or moved since reach are built again; the run-time
+    // obstacles stay and are carved into them again, and generation() stays. Otherwise, and
+    // when nothing was built yet, as Build.
+    bool Rebuild(const NavBuildInput& input, const NavBuildSettings& settings = {});
+    // The tiles the last Build or Rebuild made (all of them for a Build).
+    int rebuiltTiles() const;
     void Clear();
     bool built() const;
     const std::string& error() const;
@@ -61,6 +69,11 @@ class NavWorld {
     // little more than the agent radius, so that a point by a wall counts as on the mesh but
     // one inside an obstacle does not.
     Vector3 pathEndExtents() const;
+
+    // True when `p` lies within a millimetre of a line between tiles (on the floor plan). The
+    // portals between tiles are clamped to the part both sides share, so a corner there comes
+    // out a few micrometres apart depending on which portal the path finds it at.
+    bool OnTileEdge(const float* p) const;
 
     int tileCount() const;
     int polyCount() const;
