@@ -1,5 +1,6 @@
 #include "engine/core/math.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
