@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/core/gameobject.hpp"
@@ -27,6 +28,13 @@ constexpr float kPackInterval = 0.025f;
 constexpr float kPackDestroyDelay = 0.3f;
 constexpr float kStarterDestroyDelay = 0.3f;
 constexpr float kIndicatorSeconds = 2.0f;
+
+// Money sums kept to the 32-bit range: a damaged save or a tuned pack value must not wrap a
+// pile's money around to a debt.
+int Saturated(std::int64_t amount) {
+    return static_cast<int>(std::clamp<std::int64_t>(amount, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
 
 void PayWallet(int amount) {
     if (Wallet::Instance)
@@ -55,7 +63,8 @@ std::string CashHolder::PileId() const {
 }
 
 int CashHolder::HeldMoney() const {
-    return moneyPackValue * static_cast<int>(packsRbs.size()) + cashBuffer;
+    return Saturated(std::int64_t{moneyPackValue} * static_cast<std::int64_t>(packsRbs.size()) +
+                     cashBuffer);
 }
 
 void CashHolder::Start() {
@@ -63,6 +72,13 @@ void CashHolder::Start() {
     if (self.childCount() > 0) {
         pack = &self.child(0)->gameObject();
         if (auto* box = pack->GetComponent<BoxCollider>()) packY = box->size.y * kPackSpacing;
+        // Without them packs would lie on one another, and would stay on their spot once paid.
+        if (!pack->GetComponent<BoxCollider>())
+            Log::Line("CashHolder '" + gameObject().name + "': pack template '" + pack->name +
+                      "' has no BoxCollider; packs are not stacked");
+        if (!pack->GetComponent<Rigidbody>())
+            Log::Line("CashHolder '" + gameObject().name + "': pack template '" + pack->name +
+                      "' has no Rigidbody; picked packs stay on the pile");
     } else {
         Log::Line("CashHolder '" + gameObject().name + "': no pack template (child 0)");
     }
@@ -85,17 +101,29 @@ void CashHolder::Start() {
     // The buffer is the player's money too: it comes back beside the visible packs. A count
     // beyond the limit (edited data, a lowered limit) goes straight to the buffer.
     const int stored = std::max(0, Prefs::GetInt(cashKey));
-    cashBuffer = std::max(0, Prefs::GetInt(bufferKey_, 0));
     const int shown = std::min(stored, std::max(0, packLimit));
-    cashBuffer += stored - shown;  // as PlacePack counts a pack beyond the limit
+    // As PlacePack counts a pack beyond the limit.
+    cashBuffer =
+        Saturated(std::int64_t{std::max(0, Prefs::GetInt(bufferKey_, 0))} + stored - shown);
     StartRoutine(PlacingMoney(shown));
 }
 
 void CashHolder::OnDisable() {
-    // Routines stop with the pile; their flags must not keep it locked when it comes back.
+    // Routines stop with the pile; their flags must not keep it locked when it comes back, and
+    // a sign it was showing must not stay up (the starter pile switches off mid-show).
+    // A filling cut short leaves what it laid ready to be picked up when the pile is back.
+    if (fillings_ > 0) {
+        SetPickupZone(true);
+        readyToBePicked = true;
+    }
     fillings_ = 0;
+    // What a stopped filling had still to place stays the player's money, in the buffer.
+    cashBuffer = Saturated(std::int64_t{cashBuffer} + pendingPacks_);
+    pendingPacks_ = 0;
     placing = false;
     picking = false;
+    if (signShown_ && indicator) indicator->SetActive(false);
+    signShown_ = false;
 }
 
 void CashHolder::LeaveMoney(int count) {
@@ -123,7 +151,8 @@ void CashHolder::PlacePack() {
         if (cashBuffer < 2147483647) ++cashBuffer;
         return;
     }
-    const Vector3 at = spot->position() + Vector3(0, packY * static_cast<float>(spot->childCount()), 0);
+    const Vector3 at =
+        spot->position() + Vector3(0, packY * static_cast<float>(spot->childCount()), 0);
     GameObject& placed =
         gameObject().scene()->Instantiate(*pack, at, pack->transform().rotation(), spot);
     placed.transform().set_localScale(Vector3(1, 1, 1));
@@ -133,10 +162,15 @@ void CashHolder::PlacePack() {
 }
 
 Routine CashHolder::PlacingMoney(int count) {
+    // The payment is the player's from the moment it arrives: saved whole now, placed pack by
+    // pack (a pack placed moves from the pending count to the pile or the buffer).
+    pendingPacks_ += std::max(0, count);
+    SaveCount();
     while (picking) co_await Wait::FixedStep();
     ++fillings_;
     placing = true;
     for (int i = 0; i < count; ++i) {
+        --pendingPacks_;
         PlacePack();
         co_await Wait::Seconds(kPackInterval);
     }
@@ -179,7 +213,7 @@ Routine CashHolder::Picking(Ref<Transform> target) {
             gameObject().scene()->Destroy(flying, kPackDestroyDelay);
         }
         // A pack that vanished meanwhile still pays: its money is the player's.
-        PayWallet(moneyPackValue + share);
+        PayWallet(Saturated(std::int64_t{moneyPackValue} + share));
         SaveCount();
     }
     for (const Ref<Transform>& spot : holders) {
@@ -200,10 +234,12 @@ Routine CashHolder::IndicatorShow() {
     Ref<GameObject> sign = indicator;
     if (!sign) co_return;
     sign->SetActive(true);
+    signShown_ = true;
     if (auto* label = sign->GetComponentInChildren<Text>(true))
         label->text = "+" + std::to_string(HeldMoney());
     co_await Wait::Seconds(kIndicatorSeconds);
     if (sign) sign->SetActive(false);
+    signShown_ = false;
 }
 
 Routine CashHolder::Boost(float mod, int seconds) {
@@ -214,7 +250,7 @@ Routine CashHolder::Boost(float mod, int seconds) {
 
 void CashHolder::SaveCount() const {
     if (starter || cashKey.empty()) return;
-    Prefs::SetInt(cashKey, static_cast<int>(packsRbs.size()));
+    Prefs::SetInt(cashKey, Saturated(static_cast<std::int64_t>(packsRbs.size()) + pendingPacks_));
     Prefs::SetInt(bufferKey_, cashBuffer);
 }
 

@@ -4,6 +4,7 @@
 // player walks into the pickup zone the packs fly onto the player one per frame and pay into
 // the wallet. The pile keeps its pack count and its buffer across restarts. The starter pile
 // holds the starting money and is gone for good once picked up.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ class Transform;
 namespace cafe {
 
 class CashHolder : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::GameObject> indicator;  // the sign showing the amount being picked up
     int moneyPackValue = 1;                     // money each pack is worth at pickup
     int startMoneyValue = 10;                   // what the starter pile receives at first start
@@ -30,11 +31,11 @@ public:
     bool picking = false;                       // a pickup is running
     bool placing = false;                       // at least one filling is running
     int nextHolder = 0;                         // the holder spot that gets the next pack
-    std::vector<engine::Ref<engine::Transform>> holders;  // children 1..n-1, built at start
-    engine::Ref<engine::GameObject> pack;                 // the pack template, child 0
-    std::vector<engine::Ref<engine::Rigidbody>> packsRbs; // the packs on the pile, in order
-    int cashBuffer = 0;                                   // money beyond the visible packs
-    int packLimit = 30;                                   // most packs shown at once
+    std::vector<engine::Ref<engine::Transform>> holders;   // children 1..n-1, built at start
+    engine::Ref<engine::GameObject> pack;                  // the pack template, child 0
+    std::vector<engine::Ref<engine::Rigidbody>> packsRbs;  // the packs on the pile, in order
+    int cashBuffer = 0;                                    // money beyond the visible packs
+    int packLimit = 30;                                    // most packs shown at once
     float profitBonus = 1.0f;       // lasting payment multiplier (the cashier's profit)
     float profitBonusBoost = 1.0f;  // temporary payment multiplier (the profit booster)
     std::string cashKey;            // saved key of the pack count (non-starter piles)
@@ -63,18 +64,22 @@ public:
     engine::Routine IndicatorShow();
     engine::Routine Boost(float mod, int seconds);
 
-    // The money the pile holds: moneyPackValue x packs + cashBuffer.
+    // The money the pile holds: moneyPackValue x packs + cashBuffer, kept to the 32-bit range.
     int HeldMoney() const;
     // The stable number the pile's saved keys are built from (see cash_holder.cpp).
     std::string PileId() const;
     // A 31-bit FNV-1a hash of a scene-file id, the same at every start.
     static int StableFileNumber(const std::string& fileId);
 
-private:
+  private:
     void SaveCount() const;
     void SetPickupZone(bool enabled);
     // Fillings running now; `placing` stays set until the last of them ends.
     int fillings_ = 0;
+    // Packs paid and not yet placed by a running filling; saved with the count, so a game
+    // closed mid-filling keeps the whole payment.
+    std::int64_t pendingPacks_ = 0;
+    bool signShown_ = false;  // an IndicatorShow has put the sign up and not yet taken it down
     std::string bufferKey_;
 };
 

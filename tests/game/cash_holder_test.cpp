@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ namespace {
 const char* kFixture = CAFE_SOURCE_DIR "/tests/game/content/cash/cafe.json";
 
 class CashPiles : public ::testing::Test {
-protected:
+  protected:
     CashPiles() : files(SceneFiles::DefaultContentDir()) {
         Prefs::Use(&store);
         engine.SetFixedFrameTime(1.0f / 60.0f);
@@ -63,9 +64,7 @@ protected:
         }
         return rises;
     }
-    std::string PileNumber() {
-        return std::to_string(CashHolder::StableFileNumber("till/pile"));
-    }
+    std::string PileNumber() { return std::to_string(CashHolder::StableFileNumber("till/pile")); }
 
     MemoryStore store;
     Engine engine;
@@ -170,9 +169,13 @@ struct BonusCase {
 
 TEST_F(CashPiles, PaymentIsMultipliedInSinglePrecisionAndTruncated) {
     const BonusCase cases[] = {
-        {1.0f, 1.0f, 15, 15}, {1.5f, 1.0f, 15, 22}, {1.0f, 2.0f, 15, 30},
+        {1.0f, 1.0f, 15, 15},
+        {1.5f, 1.0f, 15, 22},
+        {1.0f, 2.0f, 15, 30},
         // 0.7f x 10 is 7 in single precision (6.99... in double).
-        {0.7f, 1.0f, 10, 7},  {1.0f, 1.0f, -5, 0},  {0.3f, 1.0f, 3, 0},
+        {0.7f, 1.0f, 10, 7},
+        {1.0f, 1.0f, -5, 0},
+        {0.3f, 1.0f, 3, 0},
     };
     for (const BonusCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.profitBonus << " x " << c.payment << " x " << c.boost);
@@ -281,18 +284,35 @@ TEST_F(CashPiles, FirstStartStoresAnEmptyCountAndAnAbsentKeyMeansEmpty) {
 }
 
 TEST_F(CashPiles, DamagedSavedValuesStartAPileThatHoldsNoNegativeMoney) {
-    store.SetInt(PileNumber() + "CashCount", -4);
-    store.SetInt(PileNumber() + "CashBuffer", -100);
-    LoadCafe();
-    RunUntilReady(Till());
-    EXPECT_EQ(Till().HeldMoney(), 0);
-
-    store.SetInt(PileNumber() + "CashCount", 45);  // beyond the limit of 30
-    store.SetInt(PileNumber() + "CashBuffer", 0);
-    LoadCafe();
-    RunUntilReady(Till());
-    EXPECT_EQ(static_cast<int>(Till().packsRbs.size()), 30);
-    EXPECT_EQ(Till().HeldMoney(), 45);
+    constexpr int kMost = std::numeric_limits<int>::max();
+    struct Case {
+        const char* name;
+        int count, buffer;
+        int packs, held;
+    };
+    const Case cases[] = {
+        {"negative values", -4, -100, 0, 0},
+        {"a count beyond the limit of 30", 45, 0, 30, 45},
+        {"a full buffer and a count beyond the limit", 45, kMost, 30, kMost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.DeleteAll();
+        store.SetInt(PileNumber() + "CashCount", c.count);
+        store.SetInt(PileNumber() + "CashBuffer", c.buffer);
+        LoadCafe();
+        CashHolder& pile = Till();
+        RunUntilReady(pile);
+        EXPECT_EQ(static_cast<int>(pile.packsRbs.size()), c.packs);
+        EXPECT_GE(pile.cashBuffer, 0);
+        EXPECT_EQ(pile.HeldMoney(), c.held);
+        if (c.packs == 0) continue;
+        PlayerAt("till/pile");
+        engine.RunSeconds(2);
+        EXPECT_EQ(Coins(), c.held) << "the wallet gets it all, kept to its range";
+        PlayerAway();
+        engine.Frame();
+    }
 }
 
 TEST_F(CashPiles, PileMadeAtRunTimeUsesItsInstanceId) {
@@ -305,7 +325,8 @@ TEST_F(CashPiles, PileMadeAtRunTimeUsesItsInstanceId) {
 TEST_F(CashPiles, StableFileNumberIsAPositiveThirtyOneBitFnvHash) {
     EXPECT_EQ(CashHolder::StableFileNumber(""), static_cast<int>(2166136261u & 0x7fffffffu));
     EXPECT_EQ(CashHolder::StableFileNumber("a"), static_cast<int>(0xe40c292cu & 0x7fffffffu));
-    EXPECT_NE(CashHolder::StableFileNumber("till/pile"), CashHolder::StableFileNumber("till2/pile"));
+    EXPECT_NE(CashHolder::StableFileNumber("till/pile"),
+              CashHolder::StableFileNumber("till2/pile"));
 }
 
 // ---- the starter pile ----------------------------------------------------------------------
@@ -331,6 +352,56 @@ TEST_F(CashPiles, StarterPileIsPickedUpOncePerInstallation) {
     engine.RunSeconds(1);
     EXPECT_EQ(Find("starter"), nullptr);
     EXPECT_EQ(Coins(), coins);
+}
+
+TEST_F(CashPiles, SignGoesDownWithAPileThatSwitchesOffWhileShowingIt) {
+    GameObject& sign = engine.scene().Create("StarterSign");
+    engine.scene().Create("Label", &sign.transform()).AddComponent<Text>();
+    sign.SetActive(false);
+    CashHolder& starter = *Find("starter")->GetComponent<CashHolder>();
+    starter.indicator = &sign;
+    RunUntilReady(starter);
+
+    PlayerAt("starter");
+    engine.Frame();
+    engine.Frame();
+    EXPECT_TRUE(sign.activeSelf());
+    EXPECT_EQ(sign.GetComponentInChildren<Text>(true)->text, "+10");
+    engine.RunSeconds(3);
+    ASSERT_FALSE(Find("starter")->activeSelf()) << "the starter pile is gone after its pickup";
+    EXPECT_FALSE(sign.activeSelf());
+}
+
+// A payment is the player's money from the moment it arrives: a game closed or a pile switched
+// off while its packs are still being laid keeps the whole of it.
+TEST_F(CashPiles, PaymentCutShortMidFillingIsKeptWhole) {
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "game closed mid-filling" : "pile switched off and on");
+        store.DeleteAll();
+        LoadCafe();
+        Till().LeaveMoney(300);  // 30 packs and 270 in the buffer, 7.5 s of laying
+        engine.RunSeconds(0.3);
+        ASSERT_TRUE(Till().placing);
+        ASSERT_LT(static_cast<int>(Till().packsRbs.size()), 30);
+        EXPECT_EQ(store.GetInt(PileNumber() + "CashCount", -1) +
+                      store.GetInt(PileNumber() + "CashBuffer", -1),
+                  300);
+        if (restart) {
+            LoadCafe();
+        } else {
+            Find("till/pile")->SetActive(false);
+            engine.Frame();
+            Find("till/pile")->SetActive(true);
+        }
+        RunUntilReady(Till());
+        EXPECT_EQ(Till().HeldMoney(), 300);
+
+        const int before = Coins();
+        PlayerAt("till/pile");
+        engine.RunSeconds(3);
+        EXPECT_EQ(Coins() - before, 300);
+        PlayerAway();
+    }
 }
 
 }  // namespace
