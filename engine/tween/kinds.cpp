@@ -137,6 +137,17 @@ void PunchScaleTween::ApplyExact(bool) {
     if (Transform* tr = transform_.get()) tr->set_localScale(origin_);
 }
 
+namespace {
+// A point of the cube -1..1, drawn x, then y, then z: the order of the draws in one expression
+// is up to the compiler, and a seed must give the same shake whichever compiler built the game.
+Vector3 InCube(Random& rng) {
+    const float x = rng.Float(-1, 1);
+    const float y = rng.Float(-1, 1);
+    const float z = rng.Float(-1, 1);
+    return {x, y, z};
+}
+}  // namespace
+
 ShakeTween::ShakeTween(Transform& t, float duration, Vector3 strength, int vibrato,
                        float randomness, bool fadeOut)
     : transform_(&t) {
@@ -147,13 +158,12 @@ ShakeTween::ShakeTween(Transform& t, float duration, Vector3 strength, int vibra
         std::max(1, static_cast<int>(std::lround(static_cast<double>(vibrato) * duration)));
     randomness = std::clamp(randomness, 0.0f, 180.0f);
     offsets_.push_back(Vector3(0));
-    Vector3 dir = Normalized(Vector3(rng.Float(-1, 1), rng.Float(-1, 1), rng.Float(-1, 1)));
+    Vector3 dir = Normalized(InCube(rng));
     if (Magnitude(dir) == 0) dir = vec::up;
     for (int i = 1; i < jolts; ++i) {
         if (i > 1) {
             // Roughly back the other way, turned about an axis across it by up to `randomness`.
-            Vector3 axis =
-                glm::cross(dir, Vector3(rng.Float(-1, 1), rng.Float(-1, 1), rng.Float(-1, 1)));
+            Vector3 axis = glm::cross(dir, InCube(rng));
             if (Magnitude(axis) < 1e-4f)
                 axis = glm::cross(dir, std::abs(dir.y) < 0.9f ? vec::up : vec::right);
             dir = AngleAxis(rng.Float(-randomness, randomness), axis) * -dir;

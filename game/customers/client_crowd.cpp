@@ -35,9 +35,11 @@ void ClientCrowd::GoToNextPoint() {
     if (points.empty() || !agent) return;
     if (destPoint < 0 || destPoint >= static_cast<int>(points.size())) destPoint = 0;
     if (const engine::Transform* point = points[static_cast<std::size_t>(destPoint)].get()) {
+        // x before z, so that a seed gives the same walk whichever compiler built the game.
         engine::Random& random = engine::Random::Get();
-        agent->SetDestination(point->position() +
-                              Vector3(random.Float(-1, 1), 0, random.Float(-1, 1)));
+        const float x = random.Float(-1, 1);
+        const float z = random.Float(-1, 1);
+        agent->SetDestination(point->position() + Vector3(x, 0, z));
     }
     destPoint = (destPoint + 1) % static_cast<int>(points.size());
 }

@@ -27,7 +27,10 @@ void CrowdControl::SpawnClient() {
     const int index = random.Int(0, static_cast<int>(points.size()) - 1);
     const engine::Transform* point = points[static_cast<std::size_t>(index)].get();
     if (!point) return;
-    const Vector3 at = point->position() + Vector3(random.Float(-1, 1), 0, random.Float(-1, 1));
+    // x before z, so that a seed gives the same crowd whichever compiler built the game.
+    const float x = random.Float(-1, 1);
+    const float z = random.Float(-1, 1);
+    const Vector3 at = point->position() + Vector3(x, 0, z);
     engine::GameObject& passerby =
         engine::Instantiate(*clientTemplate, at, engine::Identity(), &transform());
     if (auto* crowd = passerby.GetComponent<ClientCrowd>()) crowd->InitClient(points);

@@ -93,7 +93,8 @@ TEST_F(Crowd, PasserbyStartsNearAPointAimsFirstNearPointZeroAndWalksTheCircuit) 
     };
     EXPECT_TRUE(aimsNear(0));
     EXPECT_EQ(p.destPoint, 1);
-    // Round the square and back to the start.
+    // Round the square and back to the start; it turns to the next point only once it has come
+    // within half a unit of where it aimed, itself within a unit of the point on each axis.
     for (int next : {1, 2, 3, 0}) {
         ASSERT_TRUE([&] {
             for (int f = 0; f < 60 * 30; ++f) {
@@ -103,7 +104,39 @@ TEST_F(Crowd, PasserbyStartsNearAPointAimsFirstNearPointZeroAndWalksTheCircuit) 
             return false;
         }()) << "toward point "
              << next;
+        const Vector3 reached =
+            control->points[static_cast<std::size_t>((next + 3) % 4)]->position();
+        const Vector3 d = p.transform().position() - reached;
+        EXPECT_LT(std::hypot(d.x, d.z), 0.5f + std::sqrt(2.0f) + 0.1f)
+            << "left point " << (next + 3) % 4;
     }
+}
+
+TEST_F(Crowd, OneSeedGivesTheSameCrowdWhicheverCompilerBuiltTheGame) {
+    // The draws come in a fixed order: spawn point, x then z near it, look, speed, x then z
+    // near the first point.
+    engine.Frame();
+    Random expected = engine.random();
+    control->SpawnClient();
+    ASSERT_EQ(Passersby().size(), 1u);
+    ClientCrowd& p = *Passersby()[0];
+    const int point = expected.Int(0, 3);
+    const float x = expected.Float(-1, 1);
+    const float z = expected.Float(-1, 1);
+    const int look = expected.Int(0, 2);
+    const float speed = expected.Float(-1, 1);
+    const float toX = expected.Float(-1, 1);
+    const float toZ = expected.Float(-1, 1);
+
+    const Vector3 spawnedAt =
+        control->points[static_cast<std::size_t>(point)]->position() + Vector3(x, 0, z);
+    EXPECT_NEAR(p.transform().position().x, spawnedAt.x, 1e-4f);
+    EXPECT_NEAR(p.transform().position().z, spawnedAt.z, 1e-4f);
+    EXPECT_TRUE(p.variants[static_cast<std::size_t>(look)]->activeSelf());
+    EXPECT_NEAR(p.agent->speed, 2.2f + speed, 1e-4f);
+    const Vector3 aim = control->points[0]->position() + Vector3(toX, 0, toZ);
+    EXPECT_NEAR(p.agent->destination().x, aim.x, 1e-4f);
+    EXPECT_NEAR(p.agent->destination().z, aim.z, 1e-4f);
 }
 
 TEST_F(Crowd, PasserbyKeepsOneLookAndDropsTheOthersThreeSecondsLater) {
