@@ -9,9 +9,11 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
+#include "engine/fx/blade.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/ui/input.hpp"
 #include "engine/ui/joystick.hpp"
+#include "game/core/player_movement.hpp"
 #include "game/core/tweens.hpp"
 #include "game/minigames/ingredient_drop.hpp"
 #include "game/minigames/slicer.hpp"
@@ -77,10 +79,24 @@ void IngredientCut::Start() {
 bool IngredientCut::Try_StartMiniGame(GameObject& player) {
     if (dropMiniGame && dropMiniGame->gameInProgress) return false;
     if (gameInProgress) return false;
+    if (!CanBePlayed()) return false;
     done = false;
     gameInProgress = true;
     MiniGame::Try_StartMiniGame(player);
     return true;
+}
+
+bool IngredientCut::CanBePlayed() {
+    const bool ingredient = std::any_of(slicerObjects.begin(), slicerObjects.end(),
+                                        [](const Ref<Slicer>& t) { return bool(t); });
+    const bool blade = knife && knife->gameObject().GetComponentInChildren<Blade>(true);
+    if (ingredient && blade) return true;
+    if (!toldUnplayable_)
+        Log::Info("IngredientCut '{}': {}; the game is not started", name(),
+                  ingredient ? "no knife with a blade to cut with"
+                             : "no ingredient template to put on the board");
+    toldUnplayable_ = true;
+    return false;
 }
 
 void IngredientCut::StartMiniGame() {
@@ -276,10 +292,20 @@ Routine IngredientCut::EndingSequence() {
     if (dropMiniGame) {
         dropMiniGame->StartMiniGame();
         EndMiniGame();
+        // The stage plays on at this board: the player stays parked for it, although this
+        // game's end has just given the controls back. The stage's own end gives them back.
+        if (player && dropMiniGame && dropMiniGame->gameInProgress) player->set_enabled(false);
         co_return;
     }
     co_await Wait::Seconds(kBlankDelay);
     SpawnBlankOnTable();
+    // No stage follows to take the close-up over: left there, the camera and the main UI
+    // would never come back.
+    if (!cameraFlowOut) {
+        Log::Info("IngredientCut '{}': no topping stage follows; the game flies the camera back",
+                  name());
+        cameraFlowOut = true;
+    }
     EndMiniGame();
 }
 

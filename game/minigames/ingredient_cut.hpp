@@ -66,7 +66,8 @@ class IngredientCut : public MiniGame {
     void Start() override;
     void Update() override;
 
-    // Refused while this game or its topping stage runs; otherwise true, even when the base
+    // Refused while this game or its topping stage runs, and when it cannot be played (nothing
+    // on the board to cut, or no knife with a blade); otherwise true, even when the base
     // refused because the interaction zone is hidden.
     bool Try_StartMiniGame(engine::GameObject& player) override;
     void StartMiniGame() override;
@@ -88,10 +89,14 @@ class IngredientCut : public MiniGame {
     engine::Routine ManageUsedIng(engine::Ref<engine::Transform> piece);
 
   private:
+    // False (said once) when no one could finish the game: it would keep the player in the
+    // close-up for good.
+    bool CanBePlayed();
     bool TouchBegan() const;
     bool TouchEnded() const;
     void MoveKnifeToHeight(float y);
     void SpawnBlankOnTable();
+    bool toldUnplayable_ = false;
 };
 
 }  // namespace cafe

@@ -107,6 +107,12 @@ void IngredientDrop::EndMiniGame() {
     // A stage that did not fly the camera in never read the camera's own near clip: the
     // cutting game did, and that is the one to give back.
     if (!cameraFlowIn && cutGame) originalNearClipPlane = cutGame->originalNearClipPlane;
+    // Nothing follows the stage: left at the close-up, the camera and the main UI would never
+    // come back.
+    if (!cameraFlowOut) {
+        Log::Info("IngredientDrop '{}': the last stage always flies the camera back", name());
+        cameraFlowOut = true;
+    }
     MiniGame::EndMiniGame();
     if (GameObject* block = CheeseParent()) block->SetActive(false);
     if (holder) holder->gameObject().SetActive(false);

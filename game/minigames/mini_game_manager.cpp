@@ -52,6 +52,12 @@ Routine MiniGameManager::WaitForMiniGame() {
         for (int k = iterator; k < count; ++k) {
             MiniGame* game = miniGames[k].get();
             if (!game || !game->gameObject().activeInHierarchy()) continue;
+            if (!game->interactionZone) {
+                // An offer no one can see would hold back every other game for good.
+                Log::Info("MiniGameManager: '{}' has no interaction zone to show; it is skipped",
+                          game->name());
+                continue;
+            }
             game->SetInteractionZone(true);
             inProgress = false;
             iterator = k + 1;

@@ -1,7 +1,8 @@
 #pragma once
 // MiniGameManager: offers the listed mini-games one at a time. Every interval it lights up the
 // interaction zone of the next listed game whose station is in the cafe (list order, wrapping
-// round), then waits until some listed game has been played before the next interval starts.
+// round; a game with no zone to show is skipped), then waits until some listed game has been
+// played before the next interval starts.
 #include <vector>
 
 #include "engine/core/component.hpp"

@@ -2,12 +2,13 @@
 // ingredient is cut enough (never by cutting one of them more), a blade pass cuts an
 // ingredient once and unidentified cuts come at most once per delay, the knife follows the
 // finger's drag and stays on the board, a tap lowers and raises it in place, a start is
-// refused while a game runs, and a whole game played by swiping at the table's input puts a
-// blank on the table.
+// refused while a game runs or when the game cannot be played, and a whole game played by
+// swiping at the table's input puts a blank on the table.
 #include "game/minigames/ingredient_cut.hpp"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,59 @@ TEST_F(IngredientCutGame, HiddenZoneStillAnswersYesButStartsNothing) {
     EXPECT_TRUE(game->slicerObjectsUsed.empty());
     EXPECT_FALSE(game->knife->gameObject().activeSelf());
 }
+
+// A board with nothing to cut, or no knife to cut with, is a game no one could finish: it is
+// not started, so the player is never kept in the close-up, and the reason is said once.
+struct UnplayableCase {
+    const char* name;
+    std::function<void(IngredientCut&)> spoil;
+    const char* said;
+};
+
+void PrintTo(const UnplayableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnplayableGames : public IngredientCutGame,
+                        public ::testing::WithParamInterface<UnplayableCase> {};
+
+TEST_P(UnplayableGames, AreNotStartedAndKeepThePlayerFree) {
+    const UnplayableCase& c = GetParam();
+    c.spoil(*game);
+    engine.Frame();
+    Log::ClearRecent();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_FALSE(game->Try_StartMiniGame(*player)) << attempt;
+        engine.RunSeconds(0.5);
+        EXPECT_FALSE(game->gameInProgress);
+        EXPECT_TRUE(game->slicerObjectsUsed.empty());
+        EXPECT_TRUE(movement->enabled());
+        EXPECT_TRUE(follow->enabled());
+        EXPECT_FLOAT_EQ(mainGroup->alpha, 1);
+        EXPECT_FALSE(game->miniGameCanvas->activeSelf());
+    }
+    int said = 0;
+    for (const std::string& line : Log::Recent())
+        if (line.find(game->name()) != std::string::npos && line.find(c.said) != std::string::npos)
+            ++said;
+    EXPECT_EQ(said, 1) << "the reason, once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, UnplayableGames,
+    ::testing::Values(
+        UnplayableCase{"NoIngredients", [](IngredientCut& g) { g.slicerObjects.clear(); },
+                       "no ingredient"},
+        UnplayableCase{"OnlyMissingIngredients",
+                       [](IngredientCut& g) {
+                           g.slicerObjects = {Ref<Slicer>(), Ref<Slicer>()};
+                       },
+                       "no ingredient"},
+        UnplayableCase{"NoKnife", [](IngredientCut& g) { g.knife = nullptr; }, "no knife"},
+        UnplayableCase{"KnifeWithoutBlade",
+                       [](IngredientCut& g) {
+                           Destroy(*g.knife->gameObject().GetComponentInChildren<Blade>(true));
+                       },
+                       "no knife"}),
+    [](const ::testing::TestParamInfo<UnplayableCase>& info) { return info.param.name; });
 
 TEST_F(IngredientCutGame, PlayerAtTheTableInputSwipesAWholeGameAndGetsABlank) {
     UseIngredients(1);

@@ -1,7 +1,8 @@
 // The topping stage after the cutting game: it takes over once the board is cleared, counts
 // taps only after the cutting game's end sequence, shows one piece and a sixth of the bar per
-// tap, wins after the sixth and puts the blank on the table; the camera comes back to the pose
-// and near clip of before the cutting game. Also the stand-alone topping reveal.
+// tap, wins after the sixth and puts the blank on the table; the player stays parked until
+// then; the camera comes back to the pose and near clip of before the cutting game, and the
+// last stage to run always brings it back. Also the stand-alone topping reveal.
 #include "game/minigames/ingredient_drop.hpp"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,27 @@ TEST_F(ToppingStageOfANewTable, StartsWithItsPiecesInPlaceAndTheBlockSlidingIn) 
     EXPECT_EQ(Blanks(), 2);
 }
 
+// The cutting game's end gives the controls back, but the stage plays on at the same board:
+// the player stays parked beside it, and a drag (a tap that slips) does not walk it away from
+// the close-up, until the stage itself ends.
+TEST_F(ToppingStage, PlayerStaysParkedUntilTheStageEnds) {
+    CutEverything();
+    engine.RunSeconds(1.05);
+    ASSERT_TRUE(drop->gameInProgress);
+    ASSERT_GT(RunUntil([&] { return !game->gameInProgress; }, 4), 0);
+    EXPECT_FALSE(movement->enabled());
+    const Vector3 parked = player->transform().position();
+    Press({500, 800});
+    for (int i = 0; i < 30; ++i) DragBy({10, 0});
+    Release();
+    engine.RunSeconds(1);
+    EXPECT_LT(glm::length(player->transform().position() - parked), 0.05f);
+
+    for (int i = 0; i < drop->holder->childCount(); ++i) Tap({500, 800});
+    ASSERT_GT(RunUntil([&] { return movement->enabled(); }, 8), 0);
+    EXPECT_TRUE(follow->enabled()) << "the controls come back with the follow camera";
+}
+
 TEST_F(ToppingStage, CuttingGameIsRefusedUntilItsStageIsOver) {
     CutEverything();
     engine.RunSeconds(1.05);
@@ -170,6 +192,52 @@ TEST_F(ToppingStage, CuttingGameIsRefusedUntilItsStageIsOver) {
     EXPECT_TRUE(game->gameInProgress);
     EXPECT_EQ(game->slicerObjectsUsed.size(), 3u);
 }
+
+// Whatever the scene says, the last stage to run flies the camera back and gives the main UI,
+// the follow camera and the controls back: nothing else would.
+struct LastStageCase {
+    const char* name;
+    bool withTopping;
+};
+
+void PrintTo(const LastStageCase& c, std::ostream* os) { *os << c.name; }
+
+class LastStages : public ToppingStage, public ::testing::WithParamInterface<LastStageCase> {};
+
+TEST_P(LastStages, BringTheCameraBackEvenWhenToldNotTo) {
+    const LastStageCase& c = GetParam();
+    if (c.withTopping) {
+        drop->cameraFlowOut = false;
+        CutEverything();
+        engine.RunSeconds(1.05);
+        ASSERT_GT(RunUntil([&] { return !game->gameInProgress; }, 4), 0);
+        for (int i = 0; i < drop->holder->childCount(); ++i) Tap({500, 800});
+    } else {
+        UseIngredients(1);
+        game->cameraFlowOut = false;
+        ASSERT_TRUE(game->Try_StartMiniGame(*player));
+        engine.RunSeconds(1.1);
+        for (int i = 0; i < game->neededCutsCount; ++i) ASSERT_TRUE(Cut(0));
+    }
+    const Vector3 camFrom = game->savedCamera->transform().position();
+    MiniGame& last = c.withTopping ? static_cast<MiniGame&>(*drop) : *game;
+    ASSERT_GT(RunUntil([&] { return Blanks() == 1; }, 6), 0);
+    EXPECT_TRUE(last.cameraFlowOut);
+    ASSERT_TRUE(last.camIsMoving) << "the blank and the flight back come together";
+    ASSERT_GT(RunUntil([&] { return !last.camIsMoving; }, 3), 0);
+    EXPECT_LT(glm::length(camera->transform().position() - camFrom), 0.05f);
+    EXPECT_FLOAT_EQ(mainGroup->alpha, 1);
+    ASSERT_GT(RunUntil([&] { return !last.gameInProgress; }, 8), 0);
+    EXPECT_TRUE(follow->enabled());
+    EXPECT_TRUE(movement->enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, LastStages,
+                         ::testing::Values(LastStageCase{"CuttingGameWithoutTopping", false},
+                                           LastStageCase{"ToppingStage", true}),
+                         [](const ::testing::TestParamInfo<LastStageCase>& info) {
+                             return info.param.name;
+                         });
 
 // ---- the stand-alone reveal -------------------------------------------------------------------
 

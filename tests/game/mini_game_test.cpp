@@ -338,7 +338,8 @@ class MiniGameOffers : public MiniGameFrame {
     int Offered() const {
         int shown = -1;
         for (int i = 0; i < 3; ++i)
-            if (games[i]->interactionZone->activeSelf()) shown = shown == -1 ? i : -2;
+            if (games[i]->interactionZone && games[i]->interactionZone->activeSelf())
+                shown = shown == -1 ? i : -2;
         return shown;
     }
     // Plays the offered game through to its end.
@@ -365,6 +366,24 @@ TEST_F(MiniGameOffers, OffersSkipStationsNotInTheCafeAndWrapRound) {
         Play(offers.back());
     }
     EXPECT_EQ(offers, (std::vector<int>{0, 2, 0, 2}));
+}
+
+// A listed game with no zone to show cannot be offered: it is skipped and said, and the
+// offers go on with the others rather than waiting for it to be played.
+TEST_F(MiniGameOffers, GameWithoutZoneIsSkippedAndTheOffersGoOn) {
+    games[1]->interactionZone = nullptr;
+    Log::ClearRecent();
+    std::vector<int> offers;
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_GT(RunUntil([&] { return Offered() >= 0; }, 20), 0) << "round " << round;
+        offers.push_back(Offered());
+        Play(offers.back());
+    }
+    EXPECT_EQ(offers, (std::vector<int>{0, 2, 0, 2}));
+    bool said = false;
+    for (const std::string& line : Log::Recent())
+        if (line.find("'Second' has no interaction zone") != std::string::npos) said = true;
+    EXPECT_TRUE(said);
 }
 
 TEST_F(MiniGameOffers, NextOfferComesOneIntervalAfterTheGameEnds) {
