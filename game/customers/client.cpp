@@ -116,6 +116,7 @@ void Client::OnTriggerEnter(engine::Collider& other) {
     const int layer = other.gameObject().layer;
     if (layer == kPayTriggerLayer && !isKassa) {
         isKassa = true;
+        payTrigger_ = &other.gameObject();
         outputCollider = other.gameObject().GetComponent<engine::BoxCollider>();
         // Nobody else can touch the till until this payment has gone through.
         if (outputCollider)
@@ -140,7 +141,18 @@ void Client::ChooseMeal() {
     menuChecked = true;
     order.push_back(Menu::Instance->GetMealName(queryId));
     // The upper bound is exclusive: a bound of 1 or 2 always means one meal.
-    orderCount.push_back(RandomInt(1, std::max(1, maxMealCount - 1)));
+    int count = RandomInt(1, std::max(1, maxMealCount - 1));
+    // More than its hands hold would keep it (and its line) at the shelf for good.
+    const int holds = pcOb ? std::max(1, pcOb->maxCountObjects) : count;
+    if (count > holds && !cutOrderReported_) {
+        engine::Log::Info(
+            "Client: an order of {} is more than its carried stack holds (maxCountObjects {}); "
+            "it orders {}",
+            count, holds, holds);
+        cutOrderReported_ = true;
+    }
+    count = std::min(count, holds);
+    orderCount.push_back(count);
     SetBubbleSprite(Menu::Instance->GetMealSprite(queryId));
     SetBubbleLabel(CountLabel(orderCount[0]));
 }
@@ -151,6 +163,12 @@ void Client::MealCountZero() {
     orderCount.push_back(RandomInt(1, 2));
     SetBubbleSprite(Menu::Instance ? Menu::Instance->GetMealSprite(0) : std::string());
     SetBubbleLabel(CountLabel(orderCount.back()));
+}
+
+bool Client::WantsWater() const {
+    // Outside 0..100 the draw's range would turn over.
+    const int chance = std::clamp(takingWaterProbability, 0, 100);
+    return RandomInt(0, 100 - chance) == 0;
 }
 
 bool Client::Settled() const {
@@ -194,11 +212,17 @@ Routine Client::GetMeals() {
     co_await Wait::Seconds(0.8f);
     SetBubble(true);
     co_await Wait::Seconds(1.0f);
+    bool reported = false;
     while (!orderCount.empty() && orderCount[0] > 0) {
         co_await Wait::FixedStep();
         IngredientBox* shelf = nullptr;
         if (clientLine && queryId >= 0 && queryId < static_cast<int>(clientLine->mealsBox.size()))
             shelf = clientLine->mealsBox[static_cast<std::size_t>(queryId)].get();
+        if (!shelf && !reported) {
+            // It waits as for an empty shelf; the scene should give every order line its shelf.
+            engine::Log::Info("Client: no meal shelf (mealsBox[{}]) for this order line", queryId);
+            reported = true;
+        }
         if (shelf && pcOb && shelf->TakeIngredient(*pcOb)) {
             --orderCount[0];
             SetBubbleLabel(CountLabel(orderCount[0]));
@@ -224,19 +248,21 @@ Routine Client::PutOrder() {
     co_await Wait::Seconds(0.3f);
 
     // A table first; it stays chosen while the till is unattended.
-    for (;;) {
-        if (clientLine && clientLine->dtm)
+    for (bool reported = false;;) {
+        if (clientLine && clientLine->dtm) {
             selectedTable = clientLine->dtm->FindFreeTable(transform(), queryId == 5);
+        } else if (!reported) {
+            engine::Log::Info("Client: the customer line has no table manager (dtm); waiting");
+            reported = true;
+        }
         if (selectedTable) break;
         co_await Wait::Seconds(0.1f);
     }
-    // A pay trigger without a box collider (reported at the contact) cannot close.
-    while (outputCollider && !outputCollider->gameObject().activeInHierarchy())
-        co_await Wait::Seconds(0.1f);
+    while (payTrigger_ && !payTrigger_->activeInHierarchy()) co_await Wait::Seconds(0.1f);
 
     // The payment starts.
     SetBubble(false);
-    if (Transform* till = outputCollider ? outputCollider->transform().parent() : nullptr)
+    if (Transform* till = payTrigger_ ? payTrigger_->transform().parent() : nullptr)
         if (auto* tillAnim = till->gameObject().GetComponentInChildren<engine::Animator>())
             tillAnim->Play("Action");
     SetAnimBool("Holding", true);
@@ -255,8 +281,7 @@ Routine Client::PutOrder() {
     PlayEffect(moneyEffect);
     if (clientLine) clientLine->LeaveMoney(orderCost, queryId);
 
-    const int chance = std::clamp(takingWaterProbability, 0, 100);
-    if (RandomInt(0, 100 - chance) == 0) {
+    if (WantsWater()) {
         StartRoutine(GetWater());
         co_await Wait::Seconds(1.0f);
         if (outputCollider) outputCollider->set_enabled(true);

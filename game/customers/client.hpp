@@ -84,6 +84,9 @@ class Client : public engine::Behaviour {
     // The order steps at the order point.
     void ChooseMeal();
     void MealCountZero();
+    // The water draw after paying: true with a chance of 1 / (101 - takingWaterProbability),
+    // the setting taken within 0..100.
+    bool WantsWater() const;
 
     // The bubble's picture (child 0 of `bubble`) and its count label (child 0 of that).
     void SetBubbleSprite(const std::string& sprite);
@@ -99,6 +102,10 @@ class Client : public engine::Behaviour {
     void SetAnimBool(const char* name, bool value);
     static void PlayEffect(const engine::Ref<engine::ParticleEffect>& effect);
     engine::Routine ReEnablePayTrigger(float delay);
+    // The object of the pay trigger touched: the till is attended while it is active (also when
+    // content gave it no box collider to close).
+    engine::Ref<engine::GameObject> payTrigger_;
+    bool cutOrderReported_ = false;
 };
 
 }  // namespace cafe
