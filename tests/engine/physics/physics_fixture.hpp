@@ -77,6 +77,28 @@ class PhysicsScene : public ::testing::Test {
     Engine engine;
 };
 
+// A listening zone at the origin and the player (layer 3, a kinematic ball) beside it, both
+// listening: the scene of the trigger suites.
+class ZoneAndPlayer : public PhysicsScene {
+  public:
+    void SetUp() override {
+        zoneObject = &Object("Zone", {0, 0, 0});
+        zone = &Box(*zoneObject, {2, 2, 2}, true);
+        Listen(*zoneObject, "zone");
+        playerObject = &Object("Player", {5, 0, 0});
+        playerObject->layer = 3;
+        player = &Ball(*playerObject, 0.5f);
+        Kinematic(*playerObject);
+        Listen(*playerObject, "player");
+    }
+    void PlayerTo(Vector3 p) { playerObject->transform().set_position(p); }
+
+    GameObject* zoneObject = nullptr;
+    BoxCollider* zone = nullptr;
+    GameObject* playerObject = nullptr;
+    SphereCollider* player = nullptr;
+};
+
 using Lines = std::vector<std::string>;
 
 }  // namespace physics_test

@@ -13,30 +13,14 @@ using namespace physics_test;
 
 namespace {
 
-class TriggerChanges : public PhysicsScene {
+class TriggerChanges : public ZoneAndPlayer {
   public:
-    // A static zone at the origin and a kinematic ball that stands still, both listening.
-    void SetUp() override {
-        zoneObject = &Object("Zone", {0, 0, 0});
-        zone = &Box(*zoneObject, {2, 2, 2}, true);
-        Listen(*zoneObject, "zone");
-        playerObject = &Object("Player", {5, 0, 0});
-        playerObject->layer = 3;
-        player = &Ball(*playerObject, 0.5f);
-        Kinematic(*playerObject);
-        Listen(*playerObject, "player");
-    }
     void Restart() {
         TearDown();
         Take();
         engine.NewScene();
         SetUp();
     }
-
-    GameObject* zoneObject = nullptr;
-    BoxCollider* zone = nullptr;
-    GameObject* playerObject = nullptr;
-    SphereCollider* player = nullptr;
 };
 
 const Lines kEnter = {"zone: Enter Player", "player: Enter Zone", "zone: Stay Player",

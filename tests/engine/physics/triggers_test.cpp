@@ -7,26 +7,7 @@ using namespace physics_test;
 
 namespace {
 
-class Triggers : public PhysicsScene {
-  public:
-    // A zone on the floor and the player (layer 3, kinematic body) beside it.
-    void SetUp() override {
-        zoneObject = &Object("Zone", {0, 0, 0});
-        zone = &Box(*zoneObject, {2, 2, 2}, true);
-        Listen(*zoneObject, "zone");
-        playerObject = &Object("Player", {5, 0, 0});
-        playerObject->layer = 3;
-        player = &Ball(*playerObject, 0.5f);
-        Kinematic(*playerObject);
-        Listen(*playerObject, "player");
-    }
-    void PlayerTo(Vector3 p) { playerObject->transform().set_position(p); }
-
-    GameObject* zoneObject = nullptr;
-    BoxCollider* zone = nullptr;
-    GameObject* playerObject = nullptr;
-    SphereCollider* player = nullptr;
-};
+using Triggers = ZoneAndPlayer;
 
 }  // namespace
 
@@ -245,8 +226,12 @@ namespace {
 struct EdgesOnly : Behaviour {
     explicit EdgesOnly(std::vector<std::string>* out) : out(out) {}
     std::vector<std::string>* out;
-    void OnTriggerEnter(Collider& other) override { out->push_back("edges: Enter " + other.gameObject().name); }
-    void OnTriggerExit(Collider& other) override { out->push_back("edges: Exit " + other.gameObject().name); }
+    void OnTriggerEnter(Collider& other) override {
+        out->push_back("edges: Enter " + other.gameObject().name);
+    }
+    void OnTriggerExit(Collider& other) override {
+        out->push_back("edges: Exit " + other.gameObject().name);
+    }
 };
 
 }  // namespace
