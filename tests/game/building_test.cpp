@@ -368,6 +368,51 @@ TEST(BuildingKeys, LevelGuardsAreNameLevelAndParameterAndNameTheirOwner) {
     EXPECT_EQ(SavedKeys::Owner("none"), "");
 }
 
+TEST_F(Buildings, LaterUpgradesRaiseTheLevelAndSwitchOnThePanelsWithoutBuyingAgain) {
+    Prefs::SetInt(SavedKeys::Coins, 1000);
+    BuildCafe({{"Oven", 3, -1, 10}, {"Shelf", 7, 3, 50, false, {6, 0, 0}}});
+    Building& oven = *buildings[0];
+    StepInto(oven);
+    engine.RunSeconds(1.0);
+    ASSERT_TRUE(Bought(oven));
+    const int coins = Wallet::Instance->coins;
+    oven.workerPan[0]->SetActive(false);
+    oven.mainObject->transform().set_localScale({3, 3, 3});
+
+    oven.UpgradeBuilding();
+    EXPECT_EQ(oven.GetBuildingLevel(), 2);
+    EXPECT_TRUE(oven.workerPan[0]->activeSelf()) << "panels come on with every upgrade";
+    EXPECT_EQ(oven.mainObject->transform().localScale(), Vector3(3, 3, 3)) << "no second pop-up";
+    EXPECT_EQ(Prefs::GetInt(SavedKeys::Building(3)), 1);
+    EXPECT_EQ(Wallet::Instance->coins, coins);
+    EXPECT_EQ(UnlockBuildingManager::Instance->CafeProps.size(), 1u);
+    EXPECT_EQ(events().Count("unlocked_Shelf"), 1);
+}
+
+TEST_F(Buildings, TheActionZoneIsMovedOutOfReachAndBackByItsHeightAlone) {
+    BuildCafe({{"Oven", 3, -1, 10}});
+    Building& oven = *buildings[0];
+    auto& zone = oven.demoObject->AddComponent<BoxCollider>();
+    oven.actionCollider = &zone;
+    struct Case {
+        Vector3 centre;
+        bool state;
+        Vector3 want;
+    };
+    const Case cases[] = {{{1, 0.5f, 2}, false, {1, -10, 2}},
+                          {{1, -10, 2}, true, {1, 0, 2}},
+                          {{-3, 4, 0.25f}, true, {-3, 0, 0.25f}},
+                          {{0, 0, 0}, false, {0, -10, 0}}};
+    for (const Case& c : cases) {
+        zone.center = c.centre;
+        oven.SetActionCollider(c.state);
+        EXPECT_EQ(zone.center, c.want) << "state " << c.state;
+        EXPECT_TRUE(zone.enabled()) << "moved, never switched off";
+    }
+    oven.actionCollider = Ref<BoxCollider>();
+    oven.SetActionCollider(false);  // no action zone: nothing to move
+}
+
 // ---- the unlock chain ---------------------------------------------------------------------
 
 TEST_F(Buildings, BuyingMakesItsFollowersAvailableAndLeavesTheOthersHidden) {
