@@ -90,24 +90,26 @@ void Building::StopAndSave() {
     JoinString(false);
 }
 
+void Building::OnDisable() { paying_ = false; }
+
 Routine Building::PayBuilding() {
+    if (paying_) co_return;
+    paying_ = true;
     if (MoneyFlow::Instance && demoObject && demoObject->transform().childCount() > 0)
         MoneyFlow::Instance->StartFlow(*demoObject->transform().child(0));
     const int resAtOnce = TickAmount(buildingCost);
     for (;;) {
         if (buildingCost <= 0) {
             if (MoneyFlow::Instance) MoneyFlow::Instance->StopFlow();
+            paying_ = false;
             if (isInRange) {
                 UpgradeBuilding();
                 isInRange = false;
             }
             co_return;
         }
-        if (!isInRange) {
-            StopAndSave();
-            co_return;
-        }
-        if (!Wallet::Instance || Wallet::Instance->coins < -resAtOnce) {
+        if (!isInRange || !Wallet::Instance || Wallet::Instance->coins < -resAtOnce) {
+            paying_ = false;
             StopAndSave();
             co_return;
         }

@@ -68,10 +68,18 @@ class Building : public engine::Behaviour {
     // from zero.
     static int TickAmount(int price);
 
+    // A purchase cut off by switching the building off must not keep the next one out.
+    void OnDisable() override;
+
   protected:
     void ShowCost();
     // Stops the stream of money packs and saves what is still owed.
     void StopAndSave();
+
+  private:
+    // A purchase is draining the wallet: stepping out and back in between two ticks must not
+    // start a second drain beside it (twice the speed, and one tick paid over the price).
+    bool paying_ = false;
 };
 
 }  // namespace cafe

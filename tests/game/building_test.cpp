@@ -262,6 +262,31 @@ TEST_F(Buildings, AWalletShortOfOneTickStopsAndSavesWhatIsStillOwed) {
     EXPECT_TRUE(buildings[0]->isInRange) << "the player still stands there";
 }
 
+TEST_F(Buildings, SteppingBackInBetweenTwoTicksKeepsOneDrain) {
+    Prefs::SetInt(SavedKeys::Coins, 5000);
+    BuildCafe({{"Oven", 3, -1, 160}});
+    Building& oven = *buildings[0];
+    StepInto(oven);
+    engine.RunFrames(5);
+    ASSERT_LT(Wallet::Instance->coins, 5000);
+    // Out and back in before the next tick: the zone reports a new entry.
+    oven.OnTriggerExit(*player->GetComponent<CapsuleCollider>());
+    oven.OnTriggerEnter(*player->GetComponent<CapsuleCollider>());
+    // One drain ticks every 0.02 s, so never in two frames of 1/60 s running; a second drain
+    // beside it would fill the frames between.
+    int last = Wallet::Instance->coins;
+    bool paidLastFrame = false;
+    for (int frame = 0; frame < 600 && !Bought(oven); ++frame) {
+        engine.Frame();
+        const bool paid = Wallet::Instance->coins != last;
+        EXPECT_FALSE(paid && paidLastFrame) << "frame " << frame;
+        paidLastFrame = paid;
+        last = Wallet::Instance->coins;
+    }
+    ASSERT_TRUE(Bought(oven));
+    EXPECT_EQ(Wallet::Instance->coins, 5000 - 160);
+}
+
 TEST_F(Buildings, FirstCreationSavesNotBoughtAndTheAuthoredPrice) {
     BuildCafe({{"Oven", 12, -1, 300}});
     EXPECT_EQ(Prefs::GetInt(SavedKeys::Building(12), -1), 0);
