@@ -6,6 +6,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/services/services.hpp"
+#include "engine/tween/tween_system.hpp"
 #include "game/core/player_movement.hpp"
 #include "game/core/soft_anim_transition.hpp"
 #include "game/core/tweens.hpp"
@@ -66,17 +67,15 @@ bool PickUpObjects::PickUpNoCopy(GameObject& toPick, float jumpPower) {
     item.set_localScale(vec::one);
     AddObjectToList(toPick);
     const float yTarget = GetHeightSum() + height * 0.5f;
-    if (Tweens::Instance)
-        Tweens::Instance->Pick(yTarget, toPick, jumpPower);
-    else
+    // Without an active effects object the item goes straight to its place on the pile.
+    if (!Tweens::Instance || Tweens::Instance->Pick(yTarget, toPick, jumpPower) == 0)
         item.set_localPosition({0, yTarget, 0});
     heights.push_back(height);
     return true;
 }
 
 void PickUpObjects::PickUpNoCopy(GameObject& toPick) {
-    // The original leaves the animator out of this test; a character without one still
-    // picks up here rather than failing half-way.
+    // No animator test here: a character without one still picks up (the pose is skipped).
     if (inventory.empty() && !isCook) HoldingOn();
     if (count() >= maxCountObjects) return;
     if (isPlayer) Vibrate(0);
@@ -91,9 +90,7 @@ void PickUpObjects::PickUpNoCopy(GameObject& toPick) {
     item.set_localScale(vec::one);
     AddObjectToList(toPick);
     const float yTarget = GetHeightSum();
-    if (Tweens::Instance)
-        Tweens::Instance->Pick(yTarget, toPick);
-    else
+    if (!Tweens::Instance || Tweens::Instance->Pick(yTarget, toPick) == 0)
         item.set_localPosition({0, yTarget, 0});
     heights.push_back(height);
 }
@@ -110,18 +107,33 @@ void PickUpObjects::RemoveObjectFromList(int objId) {
     }
     const std::size_t index = static_cast<std::size_t>(objId);
     const float removedHeight = heights[index];
-    for (std::size_t i = index + 1; i < inventory.size(); ++i)
-        if (GameObject* above = inventory[i].get())
-            above->transform().set_position(above->transform().position() -
-                                            Vector3(0, removedHeight, 0));
+    for (std::size_t i = index + 1; i < inventory.size(); ++i) {
+        GameObject* above = inventory[i].get();
+        if (!above) continue;
+        Transform& t = above->transform();
+        // An item still hopping onto the pile would land on its old place and leave a gap:
+        // its hop ends at once, then it drops with the rest.
+        if (TweenSystem* tweens = TweenSystem::For(t)) tweens->KillAll(t, true);
+        t.set_position(t.position() - Vector3(0, removedHeight, 0));
+    }
     if (isPlayer) Vibrate(0);
-    if (IsBottleBox(inventory[index].get())) --currentBottleBoxes;
+    const GameObject* removed = inventory[index].get();
+    if (IsBottleBox(removed)) --currentBottleBoxes;
     inventory.erase(inventory.begin() + objId);
     heights.erase(heights.begin() + objId);
+    // A box destroyed while carried can no longer say what it was: count the boxes still
+    // carried, so its slot is not lost for good.
+    if (!removed) RecountBottleBoxes();
     if (inventory.empty() && !isCook) HoldingOff();
 }
 
 void PickUpObjects::AddObjectToList(GameObject& newObj) { inventory.emplace_back(&newObj); }
+
+void PickUpObjects::RecountBottleBoxes() {
+    currentBottleBoxes = 0;
+    for (const Ref<GameObject>& item : inventory)
+        if (IsBottleBox(item.get())) ++currentBottleBoxes;
+}
 
 int PickUpObjects::GetEmptySpace() const { return maxCountObjects - count(); }
 
@@ -141,9 +153,8 @@ void PickUpObjects::HoldingOn() {
     Animator* animator = anim.get();
     if (!animator) return;
     animator->SetBool("Holding", true);
-    if (SoftAnimTransition::Instance)
-        SoftAnimTransition::Instance->StartAnim(*animator);
-    else
+    // Without an active blend object the pose is switched at once.
+    if (!SoftAnimTransition::Instance || SoftAnimTransition::Instance->StartAnim(*animator) == 0)
         animator->SetLayerWeight(SoftAnimTransition::kLayer, 1);
 }
 
@@ -151,9 +162,7 @@ void PickUpObjects::HoldingOff() {
     Animator* animator = anim.get();
     if (!animator) return;
     animator->SetBool("Holding", false);
-    if (SoftAnimTransition::Instance)
-        SoftAnimTransition::Instance->StopAnim(*animator);
-    else
+    if (!SoftAnimTransition::Instance || SoftAnimTransition::Instance->StopAnim(*animator) == 0)
         animator->SetLayerWeight(SoftAnimTransition::kLayer, 0);
 }
 

@@ -62,6 +62,7 @@ class PickUpObjects : public engine::Behaviour {
   private:
     void HoldingOn();
     void HoldingOff();
+    void RecountBottleBoxes();
 };
 
 }  // namespace cafe

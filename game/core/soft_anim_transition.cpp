@@ -16,9 +16,13 @@ void SoftAnimTransition::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void SoftAnimTransition::StartAnim(Animator& animator) { StartRoutine(SoftStartAnim(&animator)); }
+RoutineId SoftAnimTransition::StartAnim(Animator& animator) {
+    return StartRoutine(SoftStartAnim(&animator));
+}
 
-void SoftAnimTransition::StopAnim(Animator& animator) { StartRoutine(SoftStopAnim(&animator)); }
+RoutineId SoftAnimTransition::StopAnim(Animator& animator) {
+    return StartRoutine(SoftStopAnim(&animator));
+}
 
 void SoftAnimTransition::StartAnim(Animator* animator) {
     if (animator) StartAnim(*animator);

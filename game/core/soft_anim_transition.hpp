@@ -17,8 +17,9 @@ class SoftAnimTransition : public engine::Behaviour {
     static SoftAnimTransition* Instance;
 
     // Start the blend-in or blend-out on this instance; a ramp, once started, runs to its end.
-    void StartAnim(engine::Animator& animator);
-    void StopAnim(engine::Animator& animator);
+    // 0 when this instance is not active and no ramp started.
+    engine::RoutineId StartAnim(engine::Animator& animator);
+    engine::RoutineId StopAnim(engine::Animator& animator);
     // The same, for content and scripts (null: nothing happens).
     void StartAnim(engine::Animator* animator);
     void StopAnim(engine::Animator* animator);

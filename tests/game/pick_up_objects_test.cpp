@@ -134,6 +134,23 @@ TEST_F(CarriedStack, FourthBottleBoxIsRefusedWithFreeSlotsUntilOneLeaves) {
     }
 }
 
+TEST_F(CarriedStack, BottleBoxDestroyedWhileCarriedGivesItsSlotBackWhenItsEntryLeaves) {
+    Character c = MakeCharacter();
+    GameObject& lost = MakeItem(0.4f, {3, 0, 0}, true);
+    ASSERT_TRUE(c.stack->PickUpNoCopy(lost, 0.5f));
+    ASSERT_TRUE(c.stack->PickUpNoCopy(MakeItem(0.4f, {3, 0, 0}, true), 0.5f));
+    ASSERT_TRUE(c.stack->PickUpNoCopy(MakeItem(0.2f), 0.5f));
+    ASSERT_TRUE(c.stack->PickUpNoCopy(MakeItem(0.4f, {3, 0, 0}, true), 0.5f));
+    engine::Destroy(lost);
+    engine.Frame();
+    ASSERT_FALSE(c.stack->inventory[0]);
+
+    c.stack->RemoveObjectFromList(0);
+    EXPECT_EQ(c.stack->currentBottleBoxes, 2) << "the two boxes still carried";
+    EXPECT_EQ(c.stack->GetEmptySpaceForBoxes(), 1);
+    EXPECT_TRUE(c.stack->PickUpNoCopy(MakeItem(0.4f, {3, 0, 0}, true), 0.5f));
+}
+
 TEST_F(CarriedStack, LoweredCapacityMakesEmptySpaceNegativeAndRefusesUntilEnoughLeave) {
     Character c = MakeCharacter();
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(c.stack->PickUpNoCopy(MakeItem(0.2f), 0.5f));
@@ -200,6 +217,27 @@ TEST_F(CarriedStack, RemovingTheBottomOfThreeLowersTheOthersByExactlyItsHeight) 
     ASSERT_EQ(c.stack->inventory.size(), 2u);
     EXPECT_EQ(c.stack->inventory[0].get(), items[1]);
     EXPECT_EQ(c.stack->heights, (std::vector<float>{0.5f, 0.2f}));
+}
+
+TEST_F(CarriedStack, RemovingTheBottomWhileTheOthersStillHopLeavesNoGap) {
+    for (Way way : kWays) {
+        SCOPED_TRACE(way == Way::FromShelf ? "from a shelf" : "handed out");
+        Character c = MakeCharacter();
+        std::vector<GameObject*> items;
+        for (float h : {0.3f, 0.5f, 0.2f}) {
+            items.push_back(&MakeItem(h));
+            ASSERT_TRUE(PickUp(*c.stack, *items.back(), way));
+        }
+        engine.Frame();  // the hops are under way
+
+        c.stack->RemoveObjectFromList(0);
+        engine.RunSeconds(0.5);
+
+        const float base = kHolderHeight * 0.5f;
+        const float lift = way == Way::FromShelf ? 0.5f : 0.0f;  // half the item's height
+        EXPECT_NEAR(items[1]->transform().localPosition().y, base + lift * 0.5f, 1e-5f);
+        EXPECT_NEAR(items[2]->transform().localPosition().y, base + 0.5f + lift * 0.2f, 1e-5f);
+    }
 }
 
 TEST_F(CarriedStack, RemovingTheTopMovesNothingAndAnUnknownEntryIsSkipped) {
@@ -318,18 +356,34 @@ TEST_F(CarriedStack, OnlyThePlayersStackPulsesOnEveryPickAndRemoval) {
     EXPECT_EQ(haptics.pulses(), (std::vector<HapticImpact>(3, HapticImpact::Light)));
 }
 
-TEST_F(CarriedStack, WithoutTheEffectsObjectItemsGoStraightToTheirPlace) {
-    Tweens* effects = Tweens::Instance;
-    ASSERT_NE(effects, nullptr);
-    engine::Destroy(effects->gameObject());
-    engine.Frame();
-    ASSERT_EQ(Tweens::Instance, nullptr);
-    Character c = MakeCharacter();
-    GameObject& item = MakeItem(0.4f);
-    ASSERT_TRUE(c.stack->PickUpNoCopy(item, 0.5f));
-    EXPECT_EQ(item.transform().localPosition(), Vector3(0, kHolderHeight * 0.5f + 0.2f, 0));
-    c.stack->RemoveObjectFromList(0);
-    EXPECT_FALSE(c.anim->GetBool("Holding"));
+TEST_F(CarriedStack, WithoutActiveEffectsItemsGoStraightToTheirPlaceAndThePoseSwitches) {
+    enum class Effects { Destroyed, Inactive };
+    for (Effects effects : {Effects::Inactive, Effects::Destroyed}) {
+        SCOPED_TRACE(effects == Effects::Destroyed ? "destroyed" : "inactive");
+        Tweens* tweens = Tweens::Instance;
+        ASSERT_NE(tweens, nullptr);
+        GameObject& effectsObject = tweens->gameObject();
+        if (effects == Effects::Destroyed) {
+            engine::Destroy(effectsObject);
+            engine.Frame();
+            ASSERT_EQ(Tweens::Instance, nullptr);
+        } else {
+            effectsObject.SetActive(false);
+        }
+        Character c = MakeCharacter();
+        GameObject& item = MakeItem(0.4f);
+        ASSERT_TRUE(c.stack->PickUpNoCopy(item, 0.5f));
+        EXPECT_EQ(item.transform().localPosition(), Vector3(0, kHolderHeight * 0.5f + 0.2f, 0));
+        EXPECT_EQ(c.anim->GetLayerWeight(1), 1.0f);
+        GameObject& handed = MakeItem(0.2f);
+        c.stack->PickUpNoCopy(handed);
+        EXPECT_EQ(handed.transform().localPosition(), Vector3(0, kHolderHeight * 0.5f + 0.4f, 0));
+        c.stack->RemoveObjectFromList(1);
+        c.stack->RemoveObjectFromList(0);
+        EXPECT_FALSE(c.anim->GetBool("Holding"));
+        EXPECT_EQ(c.anim->GetLayerWeight(1), 0.0f);
+        effectsObject.SetActive(true);  // for the next case
+    }
 }
 
 }  // namespace
