@@ -31,7 +31,7 @@ void PlayerStar::Awake() {
             break;
         }
     level = Prefs::GetInt(SavedKeys::PlayerLevel, 0);
-    if (text) text->text = std::to_string(level);
+    ShowLevel();
 }
 
 void PlayerStar::OnDestroy() {
@@ -46,7 +46,20 @@ void PlayerStar::IncrementLevel() {
         Tweens::Instance->Pulse(kPulseMod, transform(), kPulseSeconds);
     }
     Prefs::SetInt(SavedKeys::PlayerLevel, level);
-    StartRoutine(animPlay());
+    if (isActiveAndEnabled())
+        StartRoutine(animPlay());
+    else
+        ShowLevel();  // a hidden star runs no routines: it shows the level when it comes back
+}
+
+void PlayerStar::OnDisable() {
+    // A level-up cut short would leave the animation up and the star on the old level.
+    if (anim) anim->SetActive(false);
+    ShowLevel();
+}
+
+void PlayerStar::ShowLevel() {
+    if (text) text->text = std::to_string(level);
 }
 
 Routine PlayerStar::animPlay() {
@@ -54,7 +67,7 @@ Routine PlayerStar::animPlay() {
     if (textAnim) textAnim->text = shown;
     if (anim) anim->SetActive(true);
     co_await Wait::Seconds(kStarTextAfter);
-    if (text) text->text = std::to_string(level);
+    ShowLevel();
     co_await Wait::Seconds(kAnimHiddenAfter);
     if (anim) anim->SetActive(false);
 }

@@ -23,6 +23,8 @@ class PlayerStar : public engine::Behaviour {
 
     // Finds `text` and shows the stored "PlayerLevel".
     void Awake() override;
+    // Puts a level-up animation away and shows the level on the star.
+    void OnDisable() override;
     void OnDestroy() override;
 
     // Raises the level by one; only a level beyond the stored one is shown, stored and
@@ -30,6 +32,9 @@ class PlayerStar : public engine::Behaviour {
     void IncrementLevel();
     // Shows the new level inside `anim` for 4.3 s, the star's own label after 2.3 s.
     engine::Routine animPlay();
+
+  private:
+    void ShowLevel();  // `level` on the star's own label
 };
 
 }  // namespace cafe

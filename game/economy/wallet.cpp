@@ -32,6 +32,11 @@ void Wallet::Awake() {
     if (!Instance) Instance = this;
 }
 
+void Wallet::OnDisable() {
+    // A count cut short would leave the counter on one of its steps.
+    if (CoinsPan) CoinsPan->text = FinalText(coins);
+}
+
 void Wallet::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }

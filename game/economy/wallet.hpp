@@ -26,6 +26,8 @@ class Wallet : public engine::Behaviour {
     void Awake() override;
     // Reads "Coins" (writing 0 when absent) and shows the balance.
     void Start() override;
+    // A hidden counter runs no count: it shows the balance as it stands.
+    void OnDisable() override;
     void OnDestroy() override;
 
     // Changes the balance by `added` (negative to spend), saves it and animates the counter.

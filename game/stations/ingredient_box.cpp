@@ -160,12 +160,16 @@ bool IngredientBox::TakeIngredient(PickUpObjects& pickUpObjects) {
 
 bool IngredientBox::TakeIngredient(Transform& target) {
     if (heldIng.empty()) return false;
-    if (GameObject* item = GetIngredientToCook()) {
-        if (Tweens::Instance)
-            Tweens::Instance->PickGlobal(target.position(), *item);
-        else
-            item->transform().set_position(target.position());
+    GameObject* item = GetIngredientToCook();
+    // As above: a destroyed newest item is forgotten, and nothing was handed out.
+    if (!item) {
+        RemoveIng();
+        return false;
     }
+    if (Tweens::Instance)
+        Tweens::Instance->PickGlobal(target.position(), *item);
+    else
+        item->transform().set_position(target.position());
     RemoveIng();
     return true;
 }

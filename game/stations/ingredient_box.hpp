@@ -57,7 +57,8 @@ class IngredientBox : public engine::Behaviour {
     // Throws the newest item onto the stack; false when the shelf is empty or the stack
     // refuses it (then the item stays on the shelf).
     bool TakeIngredient(PickUpObjects& pickUpObjects);
-    // Throws the newest item to `target`'s position; the item keeps its parent.
+    // Throws the newest item to `target`'s position; the item keeps its parent. False when the
+    // shelf is empty or its newest item was destroyed (that entry is forgotten).
     bool TakeIngredient(engine::Transform& target);
     // Infinite shelf: a fresh copy of the template onto the stack, when it has room.
     void TakeIngredientInf(PickUpObjects& pickUpObjects);

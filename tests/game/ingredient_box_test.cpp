@@ -196,6 +196,36 @@ TEST_F(Shelves, TakingMovesTheNewestItemOnlyWhenTheStackAcceptsIt) {
     EXPECT_TRUE(ApproxEqual(last->transform().position(), Vector3(4, 1, 4)));
 }
 
+TEST_F(Shelves, DestroyedNewestItemIsForgottenAndNothingIsHandedOut) {
+    IngredientBox& shelf = MakeShelf("MealShelf", "Counter", "Blank_Pasta_2", 1);
+    GameObject& customer = MakeCharacter(kAway, 0, 3);
+    GameObject& window = scene().Create("Window");
+    engine.Frame();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(shelf.AddIng());
+
+    struct Case {
+        const char* taker;
+        bool toStack;
+    };
+    for (const Case& c : {Case{"a stack", true}, Case{"a point", false}}) {
+        SCOPED_TRACE(c.taker);
+        const int before = shelf.GetInredientsCount();
+        Ref<GameObject> newest = shelf.GetIngredientToCook();
+        Destroy(*newest);
+        engine.Frame();
+        ASSERT_FALSE(newest);
+        const bool took = c.toStack ? shelf.TakeIngredient(StackOf(customer))
+                                    : shelf.TakeIngredient(window.transform());
+        EXPECT_FALSE(took);
+        EXPECT_EQ(shelf.GetInredientsCount(), before - 1);
+        EXPECT_EQ(Prefs::GetInt("CounterPasta_2IngBoxCount"), before - 1);
+        EXPECT_EQ(StackOf(customer).count(), 0);
+    }
+    // The next live item is handed out as usual.
+    EXPECT_TRUE(shelf.TakeIngredient(window.transform()));
+    EXPECT_EQ(shelf.GetInredientsCount(), 0);
+}
+
 // ---- infinite shelves ---------------------------------------------------------------------
 
 TEST_F(Shelves, InfiniteShelfHandsOutOneFreshCopyPerTimeOut) {

@@ -121,4 +121,32 @@ TEST_F(LevelStar, StarWithoutItsAnimationStillStoresTheLevel) {
     EXPECT_EQ(label->text, "1");
 }
 
+TEST_F(LevelStar, HiddenStarShowsTheNewLevelWhenItComesBack) {
+    struct Case {
+        const char* when;
+        float hiddenAfter;  // seconds after the level-up; below 0: hidden before it
+    };
+    for (const Case& c :
+         {Case{"hidden before the level-up", -1}, Case{"hidden mid-animation", 1}}) {
+        SCOPED_TRACE(c.when);
+        PlayerStar& star = MakeStar(3);
+        engine.Frame();
+        if (c.hiddenAfter < 0) star.gameObject().SetActive(false);
+        star.IncrementLevel();
+        if (c.hiddenAfter >= 0) {
+            engine.RunSeconds(c.hiddenAfter);
+            star.gameObject().SetActive(false);
+        }
+        EXPECT_EQ(store.GetInt("PlayerLevel", -1), 4);
+        engine.RunSeconds(1.0);
+        star.gameObject().SetActive(true);
+        engine.Frame();
+        EXPECT_EQ(label->text, "4");
+        EXPECT_FALSE(anim->activeSelf());
+        Destroy(star.gameObject());
+        engine.Frame();
+        store.DeleteAll();
+    }
+}
+
 }  // namespace

@@ -241,6 +241,18 @@ TEST_F(WalletCounter, HiddenCounterShowsTheBalanceWhenItComesBack) {
     EXPECT_EQ(counter->text, "350");
 }
 
+TEST_F(WalletCounter, CounterHiddenMidCountShowsTheBalanceWhenItComesBack) {
+    Wallet& wallet = StartedWallet(0);
+    wallet.ChangeCoin(500);
+    RunPhysicsSteps(6);
+    ASSERT_EQ(counter->text, "100");
+    wallet.gameObject().SetActive(false);
+    RunPhysicsSteps(40);
+    wallet.gameObject().SetActive(true);
+    engine.Frame();
+    EXPECT_EQ(counter->text, "500");
+}
+
 TEST_F(WalletCounter, CounterThatGoesAwayMidCountEndsTheCountQuietly) {
     Wallet& wallet = StartedWallet(0);
     wallet.ChangeCoin(500);
