@@ -382,7 +382,7 @@ TEST_F(CarriedStack, WithoutActiveEffectsItemsGoStraightToTheirPlaceAndThePoseSw
         c.stack->RemoveObjectFromList(0);
         EXPECT_FALSE(c.anim->GetBool("Holding"));
         EXPECT_EQ(c.anim->GetLayerWeight(1), 0.0f);
-        effectsObject.SetActive(true);  // for the next case
+        if (effects == Effects::Inactive) effectsObject.SetActive(true);  // for the next case
     }
 }
 
