@@ -13,8 +13,9 @@ namespace detail {
 
 namespace {
 
-template <class T> class ScalarCodec final : public FieldCodec {
-public:
+template <class T>
+class ScalarCodec final : public FieldCodec {
+  public:
     explicit ScalarCodec(const char* name) : name_(name) {}
     std::string TypeName() const override { return name_; }
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
@@ -40,13 +41,14 @@ public:
     }
     Json Save(const void* field) const override { return *static_cast<const T*>(field); }
 
-private:
+  private:
     const char* name_;
 };
 
 // Vectors authored as [x, y, z] (or {"x":..}); parts x, y, z, w.
-template <class V, int N> class VecCodec final : public FieldCodec {
-public:
+template <class V, int N>
+class VecCodec final : public FieldCodec {
+  public:
     explicit VecCodec(const char* name) : name_(name) {}
     std::string TypeName() const override { return name_; }
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
@@ -54,7 +56,8 @@ public:
         static const char* names[] = {"x", "y", "z", "w"};
         if (v.is_array() && v.size() == static_cast<std::size_t>(N)) {
             for (int i = 0; i < N; ++i) {
-                if (!v[static_cast<std::size_t>(i)].is_number()) ctx.Fail("expected numbers in " + v.dump());
+                if (!v[static_cast<std::size_t>(i)].is_number())
+                    ctx.Fail("expected numbers in " + v.dump());
                 f[i] = v[static_cast<std::size_t>(i)].template get<float>();
             }
         } else if (v.is_object()) {
@@ -64,7 +67,8 @@ public:
                 f[i] = x.template get<float>();
             }
         } else {
-            ctx.Fail(std::string("expected a list of ") + std::to_string(N) + " numbers, got " + v.dump());
+            ctx.Fail(std::string("expected a list of ") + std::to_string(N) + " numbers, got " +
+                     v.dump());
         }
         (void)names;
     }
@@ -80,7 +84,7 @@ public:
         return {&FloatCodec(), &(*static_cast<V*>(field))[i]};
     }
 
-private:
+  private:
     static int Index(std::string_view p) {
         if (p == "x") return 0;
         if (p == "y" && N > 1) return 1;
@@ -92,7 +96,7 @@ private:
 };
 
 class QuatCodec final : public FieldCodec {
-public:
+  public:
     std::string TypeName() const override { return "rotation"; }
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
         Vector3 e;
@@ -114,13 +118,14 @@ int Hex(char c) {
 
 // Colours as [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
 class ColorCodec_ final : public FieldCodec {
-public:
+  public:
     std::string TypeName() const override { return "colour"; }
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
         Color& c = *static_cast<Color*>(field);
         if (v.is_string()) {
             std::string s = v.get<std::string>();
-            if ((s.size() != 7 && s.size() != 9) || s[0] != '#') ctx.Fail("expected \"#rrggbb\", got " + v.dump());
+            if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+                ctx.Fail("expected \"#rrggbb\", got " + v.dump());
             float parts[4] = {1, 1, 1, 1};
             for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
                 int hi = Hex(s[i + 1]), lo = Hex(s[i + 2 < s.size() ? i + 2 : i + 1]);
@@ -154,7 +159,7 @@ public:
 };
 
 class LayerMaskCodec_ final : public FieldCodec {
-public:
+  public:
     std::string TypeName() const override { return "layer mask"; }
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
         LayerMask& m = *static_cast<LayerMask*>(field);
@@ -171,21 +176,24 @@ public:
             ctx.Fail("expected a layer mask (a number or a list of layers), got " + v.dump());
         }
     }
-    Json Save(const void* field) const override { return static_cast<const LayerMask*>(field)->value; }
+    Json Save(const void* field) const override {
+        return static_cast<const LayerMask*>(field)->value;
+    }
 };
 
 class EventListCodec_ final : public FieldCodec {
-public:
+  public:
     std::string TypeName() const override { return "event list"; }
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
         auto& list = *static_cast<EventList*>(field);
-        if (!v.is_array()) ctx.Fail("expected a list of {\"target\", \"method\", \"arg\"}, got " + v.dump());
+        if (!v.is_array())
+            ctx.Fail("expected a list of {\"target\", \"method\", \"arg\"}, got " + v.dump());
         list.calls.clear();
         list.calls.resize(v.size());
         for (std::size_t i = 0; i < v.size(); ++i) {
             const Json& e = v[i];
-            if (!e.is_object() || !e.contains("target") || !e.contains("method") || !e["target"].is_string() ||
-                !e["method"].is_string())
+            if (!e.is_object() || !e.contains("target") || !e.contains("method") ||
+                !e["target"].is_string() || !e["method"].is_string())
                 ctx.Fail("an event needs \"target\" and \"method\": " + e.dump());
             EventCall* call = &list.calls[i];
             call->method = e["method"].get<std::string>();
@@ -197,7 +205,8 @@ public:
     Json Save(const void* field) const override {
         Json out = Json::array();
         for (auto& c : static_cast<const EventList*>(field)->calls)
-            out.push_back({{"target", RefText(c.target.get())}, {"method", c.method}, {"arg", c.argument}});
+            out.push_back(
+                {{"target", RefText(c.target.get())}, {"method", c.method}, {"arg", c.argument}});
         return out;
     }
     void Remap(void* field, const RemapFn& remap) const override {
@@ -207,7 +216,7 @@ public:
 };
 
 class EnumCodec_ final : public FieldCodec {
-public:
+  public:
     EnumCodec_(std::type_index type, std::size_t size) : type_(type), size_(size) {}
     std::string TypeName() const override { return Registry::Get().EnumName(type_); }
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
@@ -218,7 +227,8 @@ public:
                 if (n == v.get<std::string>()) return Write(field, x);
             std::string names;
             for (auto& [n, x] : *values) names += (names.empty() ? "" : ", ") + n;
-            ctx.Fail("'" + v.get<std::string>() + "' is not a " + TypeName() + " (one of " + names + ")");
+            ctx.Fail("'" + v.get<std::string>() + "' is not a " + TypeName() + " (one of " + names +
+                     ")");
         }
         if (v.is_number_integer()) {
             for (auto& [n, x] : *values)
@@ -234,7 +244,7 @@ public:
         return x;
     }
 
-private:
+  private:
     void Write(void* field, int x) const {
         if (size_ == 1) {
             auto b = static_cast<std::int8_t>(x);
@@ -269,13 +279,15 @@ private:
 Cursor FieldCursor(const TypeInfo& t, void* owner, std::string_view part);
 
 class RecordCodec_ final : public FieldCodec {
-public:
-    RecordCodec_(std::type_index type, std::string cppName) : type_(type), cppName_(std::move(cppName)) {}
+  public:
+    RecordCodec_(std::type_index type, std::string cppName)
+        : type_(type), cppName_(std::move(cppName)) {}
     std::string TypeName() const override { return Info() ? Info()->name : cppName_; }
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
         const TypeInfo* t = Info();
         if (!t) ctx.Fail("the record type " + cppName_ + " is not registered");
-        if (!v.is_object()) ctx.Fail("expected an object of " + t->name + " fields, got " + v.dump());
+        if (!v.is_object())
+            ctx.Fail("expected an object of " + t->name + " fields, got " + v.dump());
         for (auto& [k, x] : v.items()) {
             const FieldInfo* f = t->FindField(k);
             if (!f || !f->access) ctx.Fail("no field '" + k + "' in " + t->name);
@@ -300,7 +312,7 @@ public:
         return t ? FieldCursor(*t, field, part) : Cursor{};
     }
 
-private:
+  private:
     const TypeInfo* Info() const { return Registry::Get().FindRecord(type_); }
     std::type_index type_;
     std::string cppName_;
@@ -308,24 +320,27 @@ private:
 
 // A property read and written through functions; its "pointer" is the owner.
 class PropertyCodec final : public FieldCodec {
-public:
+  public:
     PropertyCodec(const FieldInfo& f) : field_(f) {}
     std::string TypeName() const override { return field_.codec->TypeName(); }
     void Load(void* owner, const Json& v, LoadContext& ctx) const override {
         if (!field_.property->set) ctx.Fail("'" + field_.name + "' cannot be set");
         field_.property->set(owner, v);
     }
-    Json Save(const void* owner) const override { return field_.property->get(const_cast<void*>(owner)); }
+    Json Save(const void* owner) const override {
+        return field_.property->get(const_cast<void*>(owner));
+    }
     Cursor Child(void* owner, std::string_view part) const override;
 
-private:
+  private:
     const FieldInfo& field_;
 };
 
 // One element of a property's value (Transform.position.x), written back whole.
 class PropertyPartCodec final : public FieldCodec {
-public:
-    PropertyPartCodec(const PropertyCodec& whole, std::size_t index) : whole_(whole), index_(index) {}
+  public:
+    PropertyPartCodec(const PropertyCodec& whole, std::size_t index)
+        : whole_(whole), index_(index) {}
     std::string TypeName() const override { return "number"; }
     void Load(void* owner, const Json& v, LoadContext& ctx) const override {
         Json all = whole_.Save(owner);
@@ -337,18 +352,23 @@ public:
         return all.is_array() && index_ < all.size() ? all[index_] : Json();
     }
 
-private:
+  private:
     const PropertyCodec& whole_;
     std::size_t index_;
 };
 
 Cursor PropertyCodec::Child(void* owner, std::string_view part) const {
     std::size_t index;
-    if (part == "x") index = 0;
-    else if (part == "y") index = 1;
-    else if (part == "z") index = 2;
-    else if (part == "w") index = 3;
-    else return {};
+    if (part == "x")
+        index = 0;
+    else if (part == "y")
+        index = 1;
+    else if (part == "z")
+        index = 2;
+    else if (part == "w")
+        index = 3;
+    else
+        return {};
     Json all = Save(owner);
     if (!all.is_array() || index >= all.size()) return {};
     // One part codec per (property, index).
@@ -378,40 +398,80 @@ Cursor FieldCursor(const TypeInfo& t, void* owner, std::string_view part) {
 
 // A component as a value: its parts are its fields.
 class ComponentCodec final : public FieldCodec {
-public:
+  public:
     explicit ComponentCodec(const TypeInfo& t) : type_(t) {}
     std::string TypeName() const override { return type_.name; }
-    void Load(void*, const Json&, LoadContext& ctx) const override { ctx.Fail("a component cannot be set whole"); }
+    void Load(void*, const Json&, LoadContext& ctx) const override {
+        ctx.Fail("a component cannot be set whole");
+    }
     Json Save(const void* c) const override { return RefText(static_cast<const Component*>(c)); }
     Cursor Child(void* c, std::string_view part) const override {
         return FieldCursor(type_, static_cast<Component*>(c), part);
     }
 
-private:
+  private:
     const TypeInfo& type_;
 };
 
 class ListCountCodec final : public FieldCodec {
-public:
+  public:
     std::string TypeName() const override { return "count"; }
-    void Load(void*, const Json&, LoadContext& ctx) const override { ctx.Fail("a list's count cannot be set"); }
+    void Load(void*, const Json&, LoadContext& ctx) const override {
+        ctx.Fail("a list's count cannot be set");
+    }
     Json Save(const void* field) const override { return *static_cast<const std::size_t*>(field); }
 };
 
 }  // namespace
 
-const FieldCodec& IntCodec() { static ScalarCodec<int> c("int"); return c; }
-const FieldCodec& FloatCodec() { static ScalarCodec<float> c("float"); return c; }
-const FieldCodec& DoubleCodec() { static ScalarCodec<double> c("float"); return c; }
-const FieldCodec& BoolCodec() { static ScalarCodec<bool> c("bool"); return c; }
-const FieldCodec& StringCodec() { static ScalarCodec<std::string> c("string"); return c; }
-const FieldCodec& Vector2Codec() { static VecCodec<Vector2, 2> c("vector2"); return c; }
-const FieldCodec& Vector3Codec() { static VecCodec<Vector3, 3> c("vector3"); return c; }
-const FieldCodec& Vector4Codec() { static VecCodec<Vector4, 4> c("vector4"); return c; }
-const FieldCodec& QuaternionCodec() { static QuatCodec c; return c; }
-const FieldCodec& ColorCodec() { static ColorCodec_ c; return c; }
-const FieldCodec& LayerMaskCodec() { static LayerMaskCodec_ c; return c; }
-const FieldCodec& EventListCodec() { static EventListCodec_ c; return c; }
+const FieldCodec& IntCodec() {
+    static ScalarCodec<int> c("int");
+    return c;
+}
+const FieldCodec& FloatCodec() {
+    static ScalarCodec<float> c("float");
+    return c;
+}
+const FieldCodec& DoubleCodec() {
+    static ScalarCodec<double> c("float");
+    return c;
+}
+const FieldCodec& BoolCodec() {
+    static ScalarCodec<bool> c("bool");
+    return c;
+}
+const FieldCodec& StringCodec() {
+    static ScalarCodec<std::string> c("string");
+    return c;
+}
+const FieldCodec& Vector2Codec() {
+    static VecCodec<Vector2, 2> c("vector2");
+    return c;
+}
+const FieldCodec& Vector3Codec() {
+    static VecCodec<Vector3, 3> c("vector3");
+    return c;
+}
+const FieldCodec& Vector4Codec() {
+    static VecCodec<Vector4, 4> c("vector4");
+    return c;
+}
+const FieldCodec& QuaternionCodec() {
+    static QuatCodec c;
+    return c;
+}
+const FieldCodec& ColorCodec() {
+    static ColorCodec_ c;
+    return c;
+}
+const FieldCodec& LayerMaskCodec() {
+    static LayerMaskCodec_ c;
+    return c;
+}
+const FieldCodec& EventListCodec() {
+    static EventListCodec_ c;
+    return c;
+}
 
 const FieldCodec& EnumCodec(std::type_index type, std::size_t size) {
     static std::mutex m;
@@ -466,7 +526,7 @@ Cursor ComponentChild(Component* c, std::string_view part) {
 namespace {
 // An object's own parts: "active" (settable), "activeInHierarchy", "name", "layer".
 class ActiveCodec final : public FieldCodec {
-public:
+  public:
     explicit ActiveCodec(bool hierarchy) : hierarchy_(hierarchy) {}
     std::string TypeName() const override { return "bool"; }
     void Load(void* o, const Json& v, LoadContext& ctx) const override {
@@ -479,7 +539,7 @@ public:
         return hierarchy_ ? g->activeInHierarchy() : g->activeSelf();
     }
 
-private:
+  private:
     bool hierarchy_;
 };
 }  // namespace
@@ -503,7 +563,8 @@ Object* PickTarget(Object* resolved, const std::string& reference, LoadContext& 
                    const std::function<Object*(Object*)>& pick, const char*) {
     if (!resolved) return nullptr;
     Object* picked = pick(resolved);
-    if (!picked) ctx.Fail("'" + reference + "' does not hold a component of the kind this field needs");
+    if (!picked)
+        ctx.Fail("'" + reference + "' does not hold a component of the kind this field needs");
     return picked;
 }
 

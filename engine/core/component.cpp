@@ -39,8 +39,8 @@ RoutineId Behaviour::StartRoutine(Routine routine) {
     if (!routine.valid()) return 0;
     Scene* scene = gameObject_ ? gameObject_->scene() : nullptr;
     if (!scene || !isActiveAndEnabled()) {
-        Log::Line("a routine cannot start on '" + (gameObject_ ? gameObject_->name : std::string("?")) +
-                  "': it is not active");
+        Log::Line("a routine cannot start on '" +
+                  (gameObject_ ? gameObject_->name : std::string("?")) + "': it is not active");
         return 0;
     }
     return scene->scheduler().Start(*this, std::move(routine));

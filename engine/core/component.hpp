@@ -21,7 +21,7 @@ class Collider;
 class TypeInfo;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     Component(const Component& other);
     ~Component() override;
@@ -34,10 +34,14 @@ public:
     // unregistered types made in code).
     const TypeInfo* type() const { return type_; }
 
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     // True for behaviours; the scene dispatches steps only to those.
     bool isBehaviour() const { return isBehaviour_; }
@@ -45,10 +49,10 @@ public:
     // for components that are not behaviours (colliders, agents, renderers).
     virtual void OnActiveChanged(bool /*activeInHierarchy*/) {}
 
-protected:
+  protected:
     GameObject* gameObject_ = nullptr;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class TypeInfo;
@@ -58,7 +62,7 @@ private:
 };
 
 class Behaviour : public Component {
-public:
+  public:
     Behaviour() { isBehaviour_ = true; }
     Behaviour(const Behaviour& other);
     ~Behaviour() override;
@@ -102,10 +106,10 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
 
-protected:
+  protected:
     bool hearsTriggers_ = true;
 
-private:
+  private:
     friend class Scene;
     std::uint8_t emptySteps_ = 0;
     bool enabled_ = true;
@@ -118,4 +122,3 @@ private:
 }  // namespace engine
 
 #include "engine/core/transform.hpp"
-

@@ -106,7 +106,9 @@ void Engine::SetSceneLoader(SceneLoader loader, int sceneCount,
     indexOfName_ = std::move(indexOfName);
 }
 
-int Engine::IndexOfScene(const std::string& name) const { return indexOfName_ ? indexOfName_(name) : -1; }
+int Engine::IndexOfScene(const std::string& name) const {
+    return indexOfName_ ? indexOfName_(name) : -1;
+}
 
 void Engine::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
 
@@ -128,7 +130,9 @@ Scene& Engine::LoadSceneNow(int buildIndex) {
     return *scene_;
 }
 
-void Engine::AddFrameStartHook(std::function<void()> hook) { frameStartHooks_.push_back(std::move(hook)); }
+void Engine::AddFrameStartHook(std::function<void()> hook) {
+    frameStartHooks_.push_back(std::move(hook));
+}
 
 void Engine::SetApplicationPaused(bool paused) {
     if (paused_ == paused) return;
@@ -136,13 +140,16 @@ void Engine::SetApplicationPaused(bool paused) {
     scene_->ApplicationPause(paused);
 }
 
-GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
     return Engine::Current().scene().Instantiate(original, position, rotation, parent);
 }
 GameObject& Instantiate(const GameObject& original, Transform* parent) {
     return Engine::Current().scene().Instantiate(original, parent);
 }
 void Destroy(GameObject& object, float delay) { Engine::Current().scene().Destroy(object, delay); }
-void Destroy(Component& component, float delay) { Engine::Current().scene().Destroy(component, delay); }
+void Destroy(Component& component, float delay) {
+    Engine::Current().scene().Destroy(component, delay);
+}
 
 }  // namespace engine

@@ -20,7 +20,7 @@
 namespace engine {
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -48,7 +48,8 @@ public:
     // Scenes by build index. The loader fills a fresh scene; a load asked for during a
     // frame happens at the end of that frame.
     using SceneLoader = std::function<void(Scene& scene, int buildIndex)>;
-    void SetSceneLoader(SceneLoader loader, int sceneCount, std::function<int(const std::string&)> indexOfName = {});
+    void SetSceneLoader(SceneLoader loader, int sceneCount,
+                        std::function<int(const std::string&)> indexOfName = {});
     int sceneCount() const { return sceneCount_; }
     void LoadScene(int buildIndex);
     // Replaces the scene at once (tests, scripts); the new scene's Start steps run at the
@@ -64,7 +65,7 @@ public:
     void SetApplicationPaused(bool paused);
     bool applicationPaused() const { return paused_; }
 
-private:
+  private:
     Clock clock_;
     Random random_;
     std::unique_ptr<Scene> scene_;

@@ -45,7 +45,7 @@ T* As(Component* c) {
         if (!e.is) return nullptr;
         // A plain downcast where the language allows one; a cast to an interface beside the
         // component still asks the class tree.
-        if constexpr (requires(Component* p) { static_cast<T*>(p); })
+        if constexpr (requires(Component * p) { static_cast<T*>(p); })
             return static_cast<T*>(c);
         else
             return dynamic_cast<T*>(c);
@@ -54,7 +54,7 @@ T* As(Component* c) {
 }  // namespace detail
 
 class GameObject final : public Object {
-public:
+  public:
     // Objects are made by Scene::Create or Instantiate, never directly by behaviours.
     explicit GameObject(std::string name);
     ~GameObject() override;
@@ -74,7 +74,8 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
 
-    template <class T, class... Args> T& AddComponent(Args&&... args) {
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
         Attach(std::move(c));
@@ -84,32 +85,38 @@ public:
     Component& Attach(std::unique_ptr<Component> component);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    template <class T> T* GetComponent() const {
+    template <class T>
+    T* GetComponent() const {
         for (auto& c : components_)
             if (auto* t = detail::As<T>(c.get())) return t;
         return nullptr;
     }
-    template <class T> std::vector<T*> GetComponents() const {
+    template <class T>
+    std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (auto* t = detail::As<T>(c.get())) out.push_back(t);
         return out;
     }
     // Self first, then children depth first in child order.
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return nullptr;
         if (auto* t = GetComponent<T>()) return t;
         for (Transform* child : transform_->children())
-            if (auto* t = child->gameObject().template GetComponentInChildren<T>(includeInactive)) return t;
+            if (auto* t = child->gameObject().template GetComponentInChildren<T>(includeInactive))
+                return t;
         return nullptr;
     }
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         CollectInChildren<T>(out, includeInactive);
         return out;
     }
     // Self first, then each parent up to the root.
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const {
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const {
         for (const GameObject* o = this; o; o = o->parentObject())
             if (includeInactive || o->activeInHierarchy_)
                 if (auto* t = o->GetComponent<T>()) return t;
@@ -120,10 +127,11 @@ public:
     // The child with this name, or a path of names separated by '/'.
     GameObject* Find(std::string_view path) const;
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
-    template <class T> void CollectInChildren(std::vector<T*>& out, bool inactive) const {
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool inactive) const {
         if (!inactive && !activeInHierarchy_) return;
         for (auto& c : components_)
             if (auto* t = detail::As<T>(c.get())) out.push_back(t);
@@ -148,14 +156,20 @@ inline Transform& Component::transform() const { return gameObject_->transform()
 inline bool Behaviour::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
 }
-template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool inactive) const {
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool inactive) const {
     return gameObject_->GetComponentInChildren<T>(inactive);
 }
-template <class T> T* Component::GetComponentInParent(bool inactive) const {
+template <class T>
+T* Component::GetComponentInParent(bool inactive) const {
     return gameObject_->GetComponentInParent<T>(inactive);
 }
-template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inactive) const {
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool inactive) const {
     return gameObject_->GetComponentsInChildren<T>(inactive);
 }
 }  // namespace engine

@@ -1,15 +1,16 @@
 #pragma once
 // The developer console: diagnostic lines on standard error, also kept for tests.
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace engine::Log {
 
 void Line(const std::string& text);
 void Warning(const std::string& text);
-template <class... A> void Info(fmt::format_string<A...> f, A&&... a) {
+template <class... A>
+void Info(fmt::format_string<A...> f, A&&... a) {
     Line(fmt::format(f, std::forward<A>(a)...));
 }
 // Console lines go to standard error only while this is set (off in tests and sim).

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Notification {
-public:
+  public:
     using Id = int;
     Id Subscribe(std::function<void()> f) {
         subscribers_.emplace_back(++next_, std::move(f));
@@ -28,7 +28,7 @@ public:
     }
     void Clear() { subscribers_.clear(); }
 
-private:
+  private:
     std::vector<std::pair<Id, std::function<void()>>> subscribers_;
     Id next_ = 0;
 };

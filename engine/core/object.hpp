@@ -14,7 +14,7 @@ struct LifeAnchor {
 };
 
 class Object {
-public:
+  public:
     Object();
     // A copy is a new object: a new id and a new anchor.
     Object(const Object& other);
@@ -26,7 +26,7 @@ public:
     // True between the call to Destroy and the actual destruction at the end of the frame.
     bool destroyPending() const { return destroyPending_; }
 
-private:
+  private:
     friend class Scene;
     int instanceId_;
     std::shared_ptr<LifeAnchor> anchor_;

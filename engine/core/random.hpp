@@ -6,7 +6,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) : gen_(seed) {}
     void Seed(std::uint64_t seed) { gen_.seed(seed); }
     // Uniform over [a, b], both ends included.
@@ -23,7 +23,7 @@ public:
     static int Range(int a, int bExclusive);
     static float Range(float a, float b);
 
-private:
+  private:
     std::mt19937_64 gen_;
 };
 

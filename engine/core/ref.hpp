@@ -9,16 +9,17 @@ namespace engine {
 
 template <class T>
 class Ref {
-public:
+  public:
     using element_type = T;
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : anchor_(target ? static_cast<const Object*>(target)->anchor() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : anchor_(other.anchor()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : anchor_(other.anchor()) {}
 
-    T* get() const { return anchor_ && anchor_->object ? static_cast<T*>(anchor_->object) : nullptr; }
+    T* get() const {
+        return anchor_ && anchor_->object ? static_cast<T*>(anchor_->object) : nullptr;
+    }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -29,7 +30,7 @@ public:
     const std::shared_ptr<LifeAnchor>& anchor() const { return anchor_; }
     void reset() { anchor_.reset(); }
 
-private:
+  private:
     std::shared_ptr<LifeAnchor> anchor_;
 };
 

@@ -132,7 +132,8 @@ std::vector<const TypeInfo*> Registry::Types() const {
     return out;
 }
 
-void Registry::AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, int>> values) {
+void Registry::AddEnum(std::type_index type, std::string name,
+                       std::vector<std::pair<std::string, int>> values) {
     enums_[type] = EnumInfo{std::move(name), std::move(values)};
 }
 
@@ -161,19 +162,22 @@ const TypeInfo* Registry::FindRecord(std::type_index type) const {
     return it == recordsByType_.end() ? nullptr : it->second;
 }
 
-bool Registry::Call(Component& target, std::string_view method, const Json& arg, Object* objectArg) {
+bool Registry::Call(Component& target, std::string_view method, const Json& arg,
+                    Object* objectArg) {
     const TypeInfo* t = Get().TypeOf(target);
     const MethodInfo* m = t ? t->FindMethod(method) : nullptr;
     if (!m) {
-        Log::Line("no method '" + std::string(method) + "' on " + (t ? t->name : std::string("this component")) +
-                  " of '" + target.gameObject().name + "'");
+        Log::Line("no method '" + std::string(method) + "' on " +
+                  (t ? t->name : std::string("this component")) + " of '" +
+                  target.gameObject().name + "'");
         return false;
     }
     m->call(target, arg, objectArg);
     return true;
 }
 
-bool Registry::Call(GameObject& object, std::string_view method, const Json& arg, Object* objectArg) {
+bool Registry::Call(GameObject& object, std::string_view method, const Json& arg,
+                    Object* objectArg) {
     for (auto& c : object.components()) {
         const TypeInfo* t = Get().TypeOf(*c);
         if (const MethodInfo* m = t ? t->FindMethod(method) : nullptr) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,8 +25,6 @@
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/component.hpp"
 #include "engine/core/gameobject.hpp"
@@ -41,7 +40,7 @@ class Object;
 
 // A content error names where it happened: "file: object 'id': field 'name': what".
 class ContentError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -57,7 +56,7 @@ struct LayerMask {
 struct EventCall {
     Ref<Object> target;  // a component, or an object (then the first component with the method)
     std::string method;
-    Json argument;       // null for methods without an argument
+    Json argument;  // null for methods without an argument
 };
 struct EventList {
     std::vector<EventCall> calls;
@@ -71,7 +70,7 @@ struct EventList {
 
 // While a file loads: resolves references by id and says where the loader is.
 class LoadContext {
-public:
+  public:
     virtual ~LoadContext() = default;
     // "#id", "#id/Child/Grandchild": the object; either followed by ":Type": that component;
     // "template:name": the template object. Throws ContentError when it names nothing.
@@ -95,7 +94,7 @@ struct Cursor {
 };
 
 class FieldCodec {
-public:
+  public:
     virtual ~FieldCodec() = default;
     virtual std::string TypeName() const = 0;
     virtual void Load(void* field, const Json& value, LoadContext& ctx) const = 0;
@@ -131,20 +130,20 @@ struct MethodInfo {
 };
 
 class TypeInfo {
-public:
+  public:
     std::string name;
     std::type_index cppType{typeid(void)};
     std::type_index baseType{typeid(void)};  // void: no registered base
     // The registered base type, looked up when first asked (registration order is free).
     const TypeInfo* base() const;
-    std::function<std::unique_ptr<Component>()> factory;                  // null: abstract
+    std::function<std::unique_ptr<Component>()> factory;                // null: abstract
     std::function<std::unique_ptr<Component>(const Component&)> clone;  // copy constructor
     std::vector<FieldInfo> fields;  // own fields; see AllFields for the inherited ones
     std::vector<MethodInfo> methods;
 
     bool IsA(const TypeInfo& other) const;
-    const FieldInfo* FindField(std::string_view field) const;    // own or inherited
-    const MethodInfo* FindMethod(std::string_view method) const; // own or inherited
+    const FieldInfo* FindField(std::string_view field) const;     // own or inherited
+    const MethodInfo* FindMethod(std::string_view method) const;  // own or inherited
     std::vector<const FieldInfo*> AllFields() const;              // base fields first
     std::unique_ptr<Component> Create() const;
     // Whether `c` is of this type (or a derived one).
@@ -154,7 +153,7 @@ public:
 };
 
 class Registry {
-public:
+  public:
     static Registry& Get();
 
     const TypeInfo* Find(std::string_view name) const;
@@ -165,7 +164,8 @@ public:
     TypeInfo& Add(std::string name, std::type_index type);
 
     // Enumerations: names by value, in declaration order.
-    void AddEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, int>> values);
+    void AddEnum(std::type_index type, std::string name,
+                 std::vector<std::pair<std::string, int>> values);
     const std::vector<std::pair<std::string, int>>* EnumValues(std::type_index type) const;
     std::string EnumName(std::type_index type) const;
 
@@ -180,7 +180,7 @@ public:
     static bool Call(GameObject& object, std::string_view method, const Json& arg = nullptr,
                      Object* objectArg = nullptr);
 
-private:
+  private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::map<std::string, TypeInfo*, std::less<>> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
@@ -195,12 +195,17 @@ private:
 
 // ---- codecs for C++ field types ------------------------------------------------------
 
-template <class T> struct IsVector : std::false_type {};
-template <class T> struct IsVector<std::vector<T>> : std::true_type {};
-template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
 
-template <class F> const FieldCodec& CodecFor();
+template <class F>
+const FieldCodec& CodecFor();
 
 namespace detail {
 const FieldCodec& IntCodec();
@@ -224,8 +229,9 @@ Cursor GameObjectChild(GameObject* o, std::string_view part);
 Object* PickTarget(Object* resolved, const std::string& reference, LoadContext& ctx,
                    const std::function<Object*(Object*)>& pick, const char* wanted);
 
-template <class T> class RefCodecT final : public FieldCodec {
-public:
+template <class T>
+class RefCodecT final : public FieldCodec {
+  public:
     std::string TypeName() const override { return "reference"; }
     void Load(void* field, const Json& value, LoadContext& ctx) const override {
         auto* ref = static_cast<Ref<T>*>(field);
@@ -237,12 +243,14 @@ public:
         std::string text = value.get<std::string>();
         ctx.Defer([ref, text, &ctx] {
             Object* o = ctx.Resolve(text);
-            Object* picked = PickTarget(o, text, ctx, [](Object* x) -> Object* { return Pick(x); },
-                                        typeid(T).name());
+            Object* picked = PickTarget(
+                o, text, ctx, [](Object* x) -> Object* { return Pick(x); }, typeid(T).name());
             *ref = Ref<T>(static_cast<T*>(picked));
         });
     }
-    Json Save(const void* field) const override { return RefText(static_cast<const Ref<T>*>(field)->get()); }
+    Json Save(const void* field) const override {
+        return RefText(static_cast<const Ref<T>*>(field)->get());
+    }
     void Remap(void* field, const RemapFn& remap) const override {
         auto* ref = static_cast<Ref<T>*>(field);
         if (T* t = ref->get()) *ref = Ref<T>(Pick(remap(t)));
@@ -250,10 +258,14 @@ public:
     Cursor Child(void* field, std::string_view part) const override {
         T* t = static_cast<Ref<T>*>(field)->get();
         if (!t) return {};
-        if constexpr (std::is_same_v<T, GameObject>) return GameObjectChild(t, part);
-        else return ComponentChild(t, part);
+        if constexpr (std::is_same_v<T, GameObject>)
+            return GameObjectChild(t, part);
+        else
+            return ComponentChild(t, part);
     }
-    Object* Target(const void* field) const override { return static_cast<const Ref<T>*>(field)->get(); }
+    Object* Target(const void* field) const override {
+        return static_cast<const Ref<T>*>(field)->get();
+    }
 
     // The T an object stands for: itself, or the first T on an object.
     static T* Pick(Object* o) {
@@ -273,8 +285,9 @@ const FieldCodec& EnumCodec(std::type_index type, std::size_t size);
 const FieldCodec& RecordCodec(std::type_index type, const char* cppName);
 
 // A codec for std::vector<E>, given the element codec.
-template <class E> class VectorCodecT final : public FieldCodec {
-public:
+template <class E>
+class VectorCodecT final : public FieldCodec {
+  public:
     explicit VectorCodecT(const FieldCodec& element) : element_(element) {}
     std::string TypeName() const override { return "list of " + element_.TypeName(); }
     void Load(void* field, const Json& value, LoadContext& ctx) const override {
@@ -294,14 +307,15 @@ public:
     }
     Cursor Child(void* field, std::string_view part) const override;
 
-private:
+  private:
     const FieldCodec& element_;
 };
 Cursor ListCountCursor(std::size_t count);  // a read-only "count"
 bool ParseIndex(std::string_view part, std::size_t& index);
 }  // namespace detail
 
-template <class E> Cursor detail::VectorCodecT<E>::Child(void* field, std::string_view part) const {
+template <class E>
+Cursor detail::VectorCodecT<E>::Child(void* field, std::string_view part) const {
     auto& v = *static_cast<std::vector<E>*>(field);
     if (part == "count" || part == "Count") return ListCountCursor(v.size());
     std::size_t i = 0;
@@ -309,24 +323,37 @@ template <class E> Cursor detail::VectorCodecT<E>::Child(void* field, std::strin
     return {&element_, &v[i]};
 }
 
-template <class F> const FieldCodec& CodecFor() {
-    if constexpr (std::is_same_v<F, int>) return detail::IntCodec();
-    else if constexpr (std::is_same_v<F, float>) return detail::FloatCodec();
-    else if constexpr (std::is_same_v<F, double>) return detail::DoubleCodec();
-    else if constexpr (std::is_same_v<F, bool>) return detail::BoolCodec();
-    else if constexpr (std::is_same_v<F, std::string>) return detail::StringCodec();
-    else if constexpr (std::is_same_v<F, Vector2>) return detail::Vector2Codec();
-    else if constexpr (std::is_same_v<F, Vector3>) return detail::Vector3Codec();
-    else if constexpr (std::is_same_v<F, Vector4>) return detail::Vector4Codec();
-    else if constexpr (std::is_same_v<F, Quaternion>) return detail::QuaternionCodec();
-    else if constexpr (std::is_same_v<F, Color>) return detail::ColorCodec();
-    else if constexpr (std::is_same_v<F, LayerMask>) return detail::LayerMaskCodec();
-    else if constexpr (std::is_same_v<F, EventList>) return detail::EventListCodec();
+template <class F>
+const FieldCodec& CodecFor() {
+    if constexpr (std::is_same_v<F, int>)
+        return detail::IntCodec();
+    else if constexpr (std::is_same_v<F, float>)
+        return detail::FloatCodec();
+    else if constexpr (std::is_same_v<F, double>)
+        return detail::DoubleCodec();
+    else if constexpr (std::is_same_v<F, bool>)
+        return detail::BoolCodec();
+    else if constexpr (std::is_same_v<F, std::string>)
+        return detail::StringCodec();
+    else if constexpr (std::is_same_v<F, Vector2>)
+        return detail::Vector2Codec();
+    else if constexpr (std::is_same_v<F, Vector3>)
+        return detail::Vector3Codec();
+    else if constexpr (std::is_same_v<F, Vector4>)
+        return detail::Vector4Codec();
+    else if constexpr (std::is_same_v<F, Quaternion>)
+        return detail::QuaternionCodec();
+    else if constexpr (std::is_same_v<F, Color>)
+        return detail::ColorCodec();
+    else if constexpr (std::is_same_v<F, LayerMask>)
+        return detail::LayerMaskCodec();
+    else if constexpr (std::is_same_v<F, EventList>)
+        return detail::EventListCodec();
     else if constexpr (IsRef<F>::value) {
         static const detail::RefCodecT<typename F::element_type> codec;
         return codec;
-    }
-    else if constexpr (std::is_enum_v<F>) return detail::EnumCodec(std::type_index(typeid(F)), sizeof(F));
+    } else if constexpr (std::is_enum_v<F>)
+        return detail::EnumCodec(std::type_index(typeid(F)), sizeof(F));
     else if constexpr (IsVector<F>::value) {
         static const detail::VectorCodecT<typename F::value_type> codec(
             CodecFor<typename F::value_type>());
@@ -339,24 +366,28 @@ template <class F> const FieldCodec& CodecFor() {
 
 // ---- registration --------------------------------------------------------------------
 
-template <class C> class TypeBuilder {
-public:
+template <class C>
+class TypeBuilder {
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <class B> TypeBuilder& Base() {
+    template <class B>
+    TypeBuilder& Base() {
         static_assert(std::is_base_of_v<B, C>);
         info_.baseType = std::type_index(typeid(B));
         return *this;
     }
-    template <class F> TypeBuilder& Field(std::string name, F C::*member) {
-        info_.fields.push_back({std::move(name), &CodecFor<F>(), [member](void* owner) -> void* {
-                                    return &(Owner(owner)->*member);
-                                }, std::nullopt});
+    template <class F>
+    TypeBuilder& Field(std::string name, F C::*member) {
+        info_.fields.push_back({std::move(name), &CodecFor<F>(),
+                                [member](void* owner) -> void* { return &(Owner(owner)->*member); },
+                                std::nullopt});
         return *this;
     }
     // A value read and written through functions.
-    template <class F> TypeBuilder& Property(std::string name, std::function<F(C&)> get,
-                                             std::function<void(C&, const F&)> set = {}) {
+    template <class F>
+    TypeBuilder& Property(std::string name, std::function<F(C&)> get,
+                          std::function<void(C&, const F&)> set = {}) {
         const FieldCodec* codec = &CodecFor<F>();
         PropertyAccess p;
         p.get = [get, codec](void* owner) {
@@ -380,13 +411,16 @@ public:
         info_.fields.push_back({std::move(name), codec, nullptr, std::move(p)});
         return *this;
     }
-    template <class R, class... A> TypeBuilder& Method(std::string name, R (C::*fn)(A...)) {
+    template <class R, class... A>
+    TypeBuilder& Method(std::string name, R (C::*fn)(A...)) {
         static_assert(sizeof...(A) <= 1, "methods called by name take at most one argument");
         MethodInfo m;
         m.name = std::move(name);
         if constexpr (sizeof...(A) == 0) {
             m.arg = ArgKind::None;
-            m.call = [fn](Component& self, const Json&, Object*) { Run(static_cast<C&>(self), [&] { return (static_cast<C&>(self).*fn)(); }); };
+            m.call = [fn](Component& self, const Json&, Object*) {
+                Run(static_cast<C&>(self), [&] { return (static_cast<C&>(self).*fn)(); });
+            };
         } else {
             using Arg = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
             m.arg = KindOf<Arg>();
@@ -399,7 +433,8 @@ public:
         return *this;
     }
 
-    template <class R, class... A> TypeBuilder& Method(std::string name, R (C::*fn)(A...) const) {
+    template <class R, class... A>
+    TypeBuilder& Method(std::string name, R (C::*fn)(A...) const) {
         static_assert(sizeof...(A) <= 1, "methods called by name take at most one argument");
         MethodInfo m;
         m.name = std::move(name);
@@ -417,28 +452,44 @@ public:
     }
 
     static C* Owner(void* owner) {
-        if constexpr (std::is_base_of_v<Component, C>) return static_cast<C*>(static_cast<Component*>(owner));
-        else return static_cast<C*>(owner);
+        if constexpr (std::is_base_of_v<Component, C>)
+            return static_cast<C*>(static_cast<Component*>(owner));
+        else
+            return static_cast<C*>(owner);
     }
 
-private:
-    template <class Arg> static ArgKind KindOf() {
-        if constexpr (std::is_same_v<Arg, int>) return ArgKind::Int;
-        else if constexpr (std::is_same_v<Arg, float>) return ArgKind::Float;
-        else if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
-        else if constexpr (std::is_same_v<Arg, std::string>) return ArgKind::String;
-        else if constexpr (std::is_pointer_v<Arg>) return ArgKind::Object;
-        else static_assert(sizeof(Arg) == 0, "unsupported argument type");
+  private:
+    template <class Arg>
+    static ArgKind KindOf() {
+        if constexpr (std::is_same_v<Arg, int>)
+            return ArgKind::Int;
+        else if constexpr (std::is_same_v<Arg, float>)
+            return ArgKind::Float;
+        else if constexpr (std::is_same_v<Arg, bool>)
+            return ArgKind::Bool;
+        else if constexpr (std::is_same_v<Arg, std::string>)
+            return ArgKind::String;
+        else if constexpr (std::is_pointer_v<Arg>)
+            return ArgKind::Object;
+        else
+            static_assert(sizeof(Arg) == 0, "unsupported argument type");
     }
-    template <class Arg> static Arg Convert(const Json& arg, Object* obj) {
-        if constexpr (std::is_same_v<Arg, int>) return arg.is_number() ? arg.get<int>() : 0;
-        else if constexpr (std::is_same_v<Arg, float>) return arg.is_number() ? arg.get<float>() : 0.0f;
-        else if constexpr (std::is_same_v<Arg, bool>) return arg.is_boolean() ? arg.get<bool>() : false;
-        else if constexpr (std::is_same_v<Arg, std::string>) return arg.is_string() ? arg.get<std::string>() : std::string();
-        else return dynamic_cast<Arg>(obj);
+    template <class Arg>
+    static Arg Convert(const Json& arg, Object* obj) {
+        if constexpr (std::is_same_v<Arg, int>)
+            return arg.is_number() ? arg.get<int>() : 0;
+        else if constexpr (std::is_same_v<Arg, float>)
+            return arg.is_number() ? arg.get<float>() : 0.0f;
+        else if constexpr (std::is_same_v<Arg, bool>)
+            return arg.is_boolean() ? arg.get<bool>() : false;
+        else if constexpr (std::is_same_v<Arg, std::string>)
+            return arg.is_string() ? arg.get<std::string>() : std::string();
+        else
+            return dynamic_cast<Arg>(obj);
     }
     // A method that returns a Routine is started on the component.
-    template <class Fn> static void Run(C& self, Fn&& fn) {
+    template <class Fn>
+    static void Run(C& self, Fn&& fn) {
         using R = decltype(fn());
         if constexpr (std::is_same_v<R, Routine>) {
             if constexpr (std::is_base_of_v<Behaviour, C>) self.StartRoutine(fn());
@@ -451,7 +502,8 @@ private:
 };
 
 // Registers a component type (concrete when it can be made with its default constructor).
-template <class C> TypeBuilder<C> RegisterType(std::string name) {
+template <class C>
+TypeBuilder<C> RegisterType(std::string name) {
     TypeInfo& info = Registry::Get().Add(std::move(name), std::type_index(typeid(C)));
     if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>) {
         info.factory = [] { return std::unique_ptr<Component>(new C()); };
@@ -464,11 +516,13 @@ template <class C> TypeBuilder<C> RegisterType(std::string name) {
     return TypeBuilder<C>(info);
 }
 // Registers a plain record (a struct of fields inside a component).
-template <class R> TypeBuilder<R> RegisterRecord(std::string name) {
+template <class R>
+TypeBuilder<R> RegisterRecord(std::string name) {
     return TypeBuilder<R>(Registry::Get().AddRecord(std::move(name), std::type_index(typeid(R))));
 }
 // Registers an enumeration's value names.
-template <class E> void RegisterEnum(std::string name, std::vector<std::pair<std::string, E>> values) {
+template <class E>
+void RegisterEnum(std::string name, std::vector<std::pair<std::string, E>> values) {
     std::vector<std::pair<std::string, int>> v;
     for (auto& [n, e] : values) v.emplace_back(n, static_cast<int>(e));
     Registry::Get().AddEnum(std::type_index(typeid(E)), std::move(name), std::move(v));
@@ -478,20 +532,20 @@ template <class E> void RegisterEnum(std::string name, std::vector<std::pair<std
 
 // Registration at start-up, next to the class's own code:
 //   CAFE_REGISTER(Wallet) { type.Field("coins", &Wallet::coins); }
-#define CAFE_REGISTER(C)                                                                      \
-    static void CafeRegister_##C(::engine::TypeBuilder<C>& type);                            \
-    static const bool cafeRegistered_##C = [] {                                               \
-        auto builder = ::engine::RegisterType<C>(#C);                                         \
-        CafeRegister_##C(builder);                                                            \
-        return true;                                                                          \
-    }();                                                                                      \
+#define CAFE_REGISTER(C)                                          \
+    static void CafeRegister_##C(::engine::TypeBuilder<C>& type); \
+    static const bool cafeRegistered_##C = [] {                   \
+        auto builder = ::engine::RegisterType<C>(#C);             \
+        CafeRegister_##C(builder);                                \
+        return true;                                              \
+    }();                                                          \
     static void CafeRegister_##C(::engine::TypeBuilder<C>& type)
 
-#define CAFE_REGISTER_RECORD(R)                                                               \
-    static void CafeRegisterRecord_##R(::engine::TypeBuilder<R>& type);                      \
-    static const bool cafeRegisteredRecord_##R = [] {                                         \
-        auto builder = ::engine::RegisterRecord<R>(#R);                                       \
-        CafeRegisterRecord_##R(builder);                                                      \
-        return true;                                                                          \
-    }();                                                                                      \
+#define CAFE_REGISTER_RECORD(R)                                         \
+    static void CafeRegisterRecord_##R(::engine::TypeBuilder<R>& type); \
+    static const bool cafeRegisteredRecord_##R = [] {                   \
+        auto builder = ::engine::RegisterRecord<R>(#R);                 \
+        CafeRegisterRecord_##R(builder);                                \
+        return true;                                                    \
+    }();                                                                \
     static void CafeRegisterRecord_##R(::engine::TypeBuilder<R>& type)

@@ -19,9 +19,7 @@ Clock& ClockNow() { return Engine::Current().clock(); }
 
 // ---- Routine ----------------------------------------------------------------------------
 
-Routine Routine::promise_type::get_return_object() {
-    return Routine(Handle::from_promise(*this));
-}
+Routine Routine::promise_type::get_return_object() { return Routine(Handle::from_promise(*this)); }
 
 coro::suspend_always Routine::promise_type::final_suspend() noexcept {
     if (state) state->done = true;
@@ -205,7 +203,8 @@ void Scheduler::Stop(Behaviour& owner, RoutineId id) {
         if (s->id == id) {
             // Stopping a routine stops the routines it awaits.
             for (RoutineState* c = s.get(); c;) {
-                RoutineState* next = c->wait.kind == WaitFor::Kind::Child ? c->wait.child.get() : nullptr;
+                RoutineState* next =
+                    c->wait.kind == WaitFor::Kind::Child ? c->wait.child.get() : nullptr;
                 Cancel(*c);
                 c = next;
             }
@@ -248,11 +247,16 @@ bool Scheduler::Due(const RoutineState& s, Pass pass, const Clock& c) {
         case Pass::AfterUpdate:
             if (c.frameCount <= w.stamp) return false;
             switch (w.kind) {
-                case WaitFor::Kind::NextFrame: return true;
-                case WaitFor::Kind::Seconds: return c.time >= w.until;
-                case WaitFor::Kind::RealSeconds: return c.realtime >= w.until;
-                case WaitFor::Kind::Until: return !w.predicate || w.predicate();
-                default: return false;
+                case WaitFor::Kind::NextFrame:
+                    return true;
+                case WaitFor::Kind::Seconds:
+                    return c.time >= w.until;
+                case WaitFor::Kind::RealSeconds:
+                    return c.realtime >= w.until;
+                case WaitFor::Kind::Until:
+                    return !w.predicate || w.predicate();
+                default:
+                    return false;
             }
     }
     return false;

@@ -28,14 +28,14 @@ using RoutineId = std::uint64_t;
 struct WaitFor {
     enum class Kind { None, NextFrame, Seconds, RealSeconds, FixedStep, EndOfFrame, Until, Child };
     Kind kind = Kind::None;
-    double until = 0;                       // Seconds / RealSeconds: the clock value to reach
-    std::uint64_t stamp = 0;                // the frame or step counter when the wait began
-    std::function<bool()> predicate;        // Until
-    std::shared_ptr<RoutineState> child;    // Child
+    double until = 0;                     // Seconds / RealSeconds: the clock value to reach
+    std::uint64_t stamp = 0;              // the frame or step counter when the wait began
+    std::function<bool()> predicate;      // Until
+    std::shared_ptr<RoutineState> child;  // Child
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         std::shared_ptr<RoutineState> state;
         Routine get_return_object();
@@ -68,7 +68,7 @@ public:
     bool await_suspend(Handle awaiting);
     void await_resume() const noexcept {}
 
-private:
+  private:
     Handle handle_{};
 };
 

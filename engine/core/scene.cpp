@@ -11,7 +11,9 @@
 namespace engine {
 
 Scene::Scene(std::string name, int buildIndex)
-    : name_(std::move(name)), buildIndex_(buildIndex), scheduler_(std::make_unique<Scheduler>(*this)) {}
+    : name_(std::move(name)),
+      buildIndex_(buildIndex),
+      scheduler_(std::make_unique<Scheduler>(*this)) {}
 
 Scene::~Scene() {
     unloading_ = true;
@@ -98,7 +100,8 @@ GameObject& Scene::CopyTree(const GameObject& original, Transform* parent,
         const Component& c = *original.components_[i];
         const TypeInfo* type = c.type() ? c.type() : reg.TypeOf(c);
         if (!type || !type->clone) {
-            Log::Line("Instantiate: a component of '" + original.name + "' cannot be copied (unregistered type)");
+            Log::Line("Instantiate: a component of '" + original.name +
+                      "' cannot be copied (unregistered type)");
             continue;
         }
         std::unique_ptr<Component> cc = type->clone(c);
@@ -108,7 +111,8 @@ GameObject& Scene::CopyTree(const GameObject& original, Transform* parent,
         copy.components_.push_back(std::move(cc));
         map[&c] = &placed;
     }
-    for (Transform* child : original.transform_->children()) CopyTree(child->gameObject(), copy.transform_, map);
+    for (Transform* child : original.transform_->children())
+        CopyTree(child->gameObject(), copy.transform_, map);
     return copy;
 }
 
@@ -239,8 +243,8 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::RunStep(StepPass pass) {
-    static constexpr Behaviour::Step kSteps[kPassCount] = {Behaviour::kFixedUpdate, Behaviour::kUpdate,
-                                                           Behaviour::kLateUpdate};
+    static constexpr Behaviour::Step kSteps[kPassCount] = {
+        Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate};
     const Behaviour::Step step = kSteps[pass];
     StepList& list = stepLists_[pass];
     if (list.stale) {
@@ -255,7 +259,8 @@ void Scene::RunStep(StepPass pass) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t slot = list.slots[i];
         Behaviour* b = behaviours_[slot];
-        if (!b || !b->started_ || !b->enabled_ || !b->gameObject_ || !b->gameObject_->activeInHierarchy())
+        if (!b || !b->started_ || !b->enabled_ || !b->gameObject_ ||
+            !b->gameObject_->activeInHierarchy())
             continue;
         switch (pass) {
             case kFixedPass:
@@ -274,7 +279,8 @@ void Scene::RunStep(StepPass pass) {
     if (lacking) list.stale = true;
 }
 
-template <class Step> void Scene::ForEachSystem(Step step) {
+template <class Step>
+void Scene::ForEachSystem(Step step) {
     // A step may make a system (a trigger report showing the first canvas): walk a copy.
     if (systemWalkDepth_ > 0) {
         const std::vector<SceneSystem*> systems = systemOrder_;
@@ -312,7 +318,8 @@ void Scene::EndOfFrame() {
     scheduler_->RunPass(Scheduler::Pass::EndOfFrame);
     ProcessDestroys(true);
     if (unlisted_ > 0) {
-        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
+                          behaviours_.end());
         for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->listIndex_ = i;
         unlisted_ = 0;
         for (StepList& l : stepLists_) l.stale = true;
@@ -329,7 +336,8 @@ void Scene::Unlist(Behaviour& b) {
 void Scene::ApplicationPause(bool paused) {
     const std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i)
-        if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled()) b->OnApplicationPause(paused);
+        if (Behaviour* b = behaviours_[i]; b && b->isActiveAndEnabled())
+            b->OnApplicationPause(paused);
 }
 
 void Scene::ForEachActiveBehaviour(const std::function<void(Behaviour&)>& f) {
@@ -435,7 +443,8 @@ void Scene::DestroyNow(GameObject& root) {
         slots_.erase(it);
         if (slot < objects_.size() && objects_[slot].get() == o) objects_[slot].reset();
     }
-    if (nullSlots_ += tree.size(); nullSlots_ > 64 && nullSlots_ * 2 > objects_.size()) CompactObjects();
+    if (nullSlots_ += tree.size(); nullSlots_ > 64 && nullSlots_ * 2 > objects_.size())
+        CompactObjects();
 }
 
 void Scene::CompactObjects() {

@@ -20,7 +20,7 @@ class Behaviour;
 class Scheduler;
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name = "Scene", int buildIndex = -1);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -62,7 +62,8 @@ public:
     // By name or path of names from a root ("Canvas/Money").
     GameObject* Find(std::string_view path) const;
 
-    template <class T> T* FindObjectOfType(bool includeInactive = false) const {
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
         for (auto& o : objects_)
             if (o && (includeInactive || o->activeInHierarchy()))
                 for (auto& c : o->components())
@@ -72,7 +73,8 @@ public:
                             return t;
         return nullptr;
     }
-    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (auto& o : objects_)
             if (o && (includeInactive || o->activeInHierarchy()))
@@ -82,7 +84,8 @@ public:
     }
 
     // The scene's system of kind S, made on first use.
-    template <class S> S& System() {
+    template <class S>
+    S& System() {
         auto it = systems_.find(std::type_index(typeid(S)));
         if (it != systems_.end()) return static_cast<S&>(*it->second);
         auto s = std::make_unique<S>(*this);
@@ -90,7 +93,8 @@ public:
         AddSystem(std::type_index(typeid(S)), std::move(s));
         return ref;
     }
-    template <class S> S* FindSystem() const {
+    template <class S>
+    S* FindSystem() const {
         auto it = systems_.find(std::type_index(typeid(S)));
         return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
     }
@@ -110,7 +114,7 @@ public:
 
     int objectCount() const;
 
-private:
+  private:
     friend class GameObject;
     friend class Behaviour;
     friend class Component;
@@ -162,7 +166,8 @@ private:
     std::vector<SceneSystem*> systemOrder_;
     // Calls `step` on each system in order. A step may make a new system: it joins from the
     // next call, as the walk goes over a copy made only when the systems changed.
-    template <class Step> void ForEachSystem(Step step);
+    template <class Step>
+    void ForEachSystem(Step step);
     std::vector<SceneSystem*> systemWalk_;
     bool systemsChanged_ = false;
     int systemWalkDepth_ = 0;

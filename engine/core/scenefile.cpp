@@ -14,7 +14,7 @@ namespace {
 
 // The templates a scene has loaded, by name.
 class TemplateCache final : public SceneSystem {
-public:
+  public:
     explicit TemplateCache(Scene&) {}
     std::map<std::string, GameObject*> loaded;
     std::set<std::string> loading;  // to catch a template that contains itself
@@ -32,7 +32,7 @@ Json ReadJson(const std::filesystem::path& path, const std::string& label) {
 
 // Loads one file's objects into a scene (or, for a template file, into its template store).
 class FileLoader final : public LoadContext {
-public:
+  public:
     FileLoader(const SceneFiles& files, Scene& scene, std::string label, bool asTemplate)
         : files_(files), scene_(scene), label_(std::move(label)), asTemplate_(asTemplate) {}
 
@@ -45,9 +45,11 @@ public:
     void Defer(std::function<void()> f) override { deferred_.push_back({where_, std::move(f)}); }
 
     Object* Resolve(const std::string& reference) override {
-        if (reference.rfind("template:", 0) == 0) return &files_.Template(scene_, reference.substr(9));
+        if (reference.rfind("template:", 0) == 0)
+            return &files_.Template(scene_, reference.substr(9));
         if (reference.empty() || reference[0] != '#')
-            Fail("a reference is \"#id\", \"#id/Child\", \"#id:Type\" or \"template:name\", not '" + reference + "'");
+            Fail("a reference is \"#id\", \"#id/Child\", \"#id:Type\" or \"template:name\", not '" +
+                 reference + "'");
         std::string body = reference.substr(1);
         std::string typeName;
         if (auto colon = body.find(':'); colon != std::string::npos) {
@@ -64,7 +66,8 @@ public:
         GameObject* o = it->second;
         if (!path.empty()) {
             o = o->Find(path);
-            if (!o) Fail("reference '" + reference + "': '#" + body + "' has no child '" + path + "'");
+            if (!o)
+                Fail("reference '" + reference + "': '#" + body + "' has no child '" + path + "'");
         }
         if (typeName.empty()) return o;
         const TypeInfo* t = Registry::Get().Find(typeName);
@@ -87,7 +90,8 @@ public:
                 if (key.key() != "objects" && key.key() != "name" && key.key() != "comment")
                     Fail("unknown key '" + key.key() + "' (a scene has \"name\" and \"objects\")");
             std::size_t i = 0;
-            for (auto& o : doc["objects"]) roots.push_back(&LoadObject(o, nullptr, "objects[" + std::to_string(i++) + "]"));
+            for (auto& o : doc["objects"])
+                roots.push_back(&LoadObject(o, nullptr, "objects[" + std::to_string(i++) + "]"));
         }
         for (auto& [where, f] : deferred_) {
             where_ = where;
@@ -97,7 +101,7 @@ public:
         return roots;
     }
 
-private:
+  private:
     struct Scope {
         Scope(std::vector<std::string>& w, std::string s) : w_(w) { w_.push_back(std::move(s)); }
         ~Scope() { w_.pop_back(); }
@@ -111,8 +115,9 @@ private:
         }
         std::string id = j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>() : "";
         Scope scope(where_, "object '" + (id.empty() ? fallback : id) + "'");
-        static const std::set<std::string> keys = {"id", "name", "template", "active", "layer", "position",
-                                                   "rotation", "scale", "components", "children", "set", "comment"};
+        static const std::set<std::string> keys = {"id",         "name",     "template", "active",
+                                                   "layer",      "position", "rotation", "scale",
+                                                   "components", "children", "set",      "comment"};
         for (auto& k : j.items())
             if (!keys.count(k.key())) Fail("unknown key '" + k.key() + "'");
 
@@ -124,9 +129,11 @@ private:
             // Objects of the copy get ids under this instance's id, stable across starts.
             PrefixIds(*o, t, id);
         } else {
-            std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
-                                                                           : (id.empty() ? "Object" : id);
-            o = asTemplate_ && !parent ? &scene_.CreateTemplate(name) : &scene_.Create(name, parent);
+            std::string name = j.contains("name") && j["name"].is_string()
+                                   ? j["name"].get<std::string>()
+                                   : (id.empty() ? "Object" : id);
+            o = asTemplate_ && !parent ? &scene_.CreateTemplate(name)
+                                       : &scene_.Create(name, parent);
             o->fileId = id;
         }
         if (!id.empty()) {
@@ -142,7 +149,8 @@ private:
             o->SetActive(j["active"].get<bool>());
         }
         if (j.contains("layer")) {
-            if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+            if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 ||
+                j["layer"].get<int>() > 31)
                 Fail("\"layer\" is a number from 0 to 31");
             o->layer = j["layer"].get<int>();
         }
@@ -158,7 +166,8 @@ private:
         if (j.contains("children")) {
             if (!j["children"].is_array()) Fail("\"children\" is a list");
             std::size_t i = 0;
-            for (auto& c : j["children"]) LoadObject(c, &t, "children[" + std::to_string(i++) + "]");
+            for (auto& c : j["children"])
+                LoadObject(c, &t, "children[" + std::to_string(i++) + "]");
         }
         return *o;
     }
@@ -174,7 +183,10 @@ private:
         // The type is named by "component" when the component has a field called "type".
         const char* typeKey = j.is_object() && j.contains("component") ? "component" : "type";
         if (!j.is_object() || !j.contains(typeKey) || !j[typeKey].is_string())
-            Fail("a component is {\"type\": \"Name\", fields...} (or {\"component\": \"Name\", ...}), got " + j.dump());
+            Fail(
+                "a component is {\"type\": \"Name\", fields...} (or {\"component\": \"Name\", "
+                "...}), got " +
+                j.dump());
         std::string typeName = j[typeKey].get<std::string>();
         Scope scope(where_, "component '" + typeName + "'");
         const TypeInfo* t = Registry::Get().Find(typeName);
@@ -253,12 +265,13 @@ private:
         for (auto& [from, to] : map)
             if (auto* c = dynamic_cast<Component*>(to))
                 if (const TypeInfo* type = Registry::Get().TypeOf(*c))
-                for (const FieldInfo* f : type->AllFields())
-                    if (f->access) f->codec->Remap(f->access(c), remap);
+                    for (const FieldInfo* f : type->AllFields())
+                        if (f->access) f->codec->Remap(f->access(c), remap);
         return copy;
     }
 
-    void CopyTemplateTree(const GameObject& from, GameObject& to, std::unordered_map<const Object*, Object*>& map) {
+    void CopyTemplateTree(const GameObject& from, GameObject& to,
+                          std::unordered_map<const Object*, Object*>& map) {
         map[&from] = &to;
         map[&from.transform()] = &to.transform();
         to.layer = from.layer;
@@ -274,12 +287,14 @@ private:
             map[&c] = &to.Attach(type->clone(c));
         }
         for (Transform* child : from.transform().children())
-            CopyTemplateTree(child->gameObject(), scene_.Create(child->gameObject().name, &to.transform()), map);
+            CopyTemplateTree(child->gameObject(),
+                             scene_.Create(child->gameObject().name, &to.transform()), map);
     }
 
     static void PrefixIds(GameObject& copy, const GameObject& original, const std::string& id) {
         copy.fileId = id;
-        std::function<void(GameObject&, const GameObject&)> walk = [&](GameObject& to, const GameObject& from) {
+        std::function<void(GameObject&, const GameObject&)> walk = [&](GameObject& to,
+                                                                       const GameObject& from) {
             const auto& a = to.transform().children();
             const auto& b = from.transform().children();
             for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
@@ -329,7 +344,8 @@ int SceneFiles::IndexOf(const std::string& name) const {
 
 void SceneFiles::Load(Scene& scene, int buildIndex) const {
     if (buildIndex < 0 || buildIndex >= sceneCount())
-        throw ContentError("scenes/build.json: no scene with build index " + std::to_string(buildIndex));
+        throw ContentError("scenes/build.json: no scene with build index " +
+                           std::to_string(buildIndex));
     scene.set_name(sceneName(buildIndex));
     LoadFile(scene, dir_ / "scenes" / (sceneName(buildIndex) + ".json"));
 }
@@ -353,8 +369,8 @@ GameObject& SceneFiles::Template(Scene& scene, const std::string& name) const {
     auto& cache = scene.System<TemplateCache>();
     if (auto it = cache.loaded.find(name); it != cache.loaded.end()) return *it->second;
     std::string label = "templates/" + name + ".json";
-    bool safeName = !name.empty() && name.find("..") == std::string::npos && name.find('\\') == std::string::npos &&
-                    name[0] != '/';
+    bool safeName = !name.empty() && name.find("..") == std::string::npos &&
+                    name.find('\\') == std::string::npos && name[0] != '/';
     if (!safeName) throw ContentError(label + ": not a template name");
     if (cache.loading.count(name)) throw ContentError(label + ": the template contains itself");
     cache.loading.insert(name);

@@ -15,7 +15,7 @@ class Scene;
 class GameObject;
 
 class SceneFiles {
-public:
+  public:
     explicit SceneFiles(std::filesystem::path contentDir);
 
     const std::filesystem::path& contentDir() const { return dir_; }
@@ -37,7 +37,7 @@ public:
     // The content folder of the source tree, or $CAFE_CONTENT when set.
     static std::filesystem::path DefaultContentDir();
 
-private:
+  private:
     std::filesystem::path dir_;
     std::vector<std::string> scenes_;  // file stems by build index
 };

@@ -26,7 +26,7 @@ struct RoutineState {
 };
 
 class Scheduler {
-public:
+  public:
     enum class Pass { AfterFixedStep, AfterUpdate, EndOfFrame };
 
     explicit Scheduler(Scene& scene) : scene_(&scene) {}
@@ -50,7 +50,7 @@ public:
     // The state of the routine running now (for the awaitables).
     static RoutineState* Current();
 
-private:
+  private:
     static bool Due(const RoutineState& s, Pass pass, const Clock& clock);
     void Resume(RoutineState& s);
     void Cancel(RoutineState& s);

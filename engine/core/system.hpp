@@ -6,7 +6,7 @@ namespace engine {
 class Scene;
 
 class SceneSystem {
-public:
+  public:
     virtual ~SceneSystem() = default;
     // Order among systems at the same point: lower first.
     virtual int order() const { return 0; }

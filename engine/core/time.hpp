@@ -6,10 +6,10 @@
 namespace engine {
 
 struct Clock {
-    double time = 0;              // scaled game time since start
+    double time = 0;  // scaled game time since start
     double unscaledTime = 0;
-    double realtime = 0;          // real time since start (simulated in deterministic mode)
-    double fixedTime = 0;         // game time at the last physics step
+    double realtime = 0;   // real time since start (simulated in deterministic mode)
+    double fixedTime = 0;  // game time at the last physics step
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;

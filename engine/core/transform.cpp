@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/gameobject.hpp"
@@ -26,7 +25,8 @@ float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
 // the flat axes instead of at infinity, and exactly along the others.
 Vector3 PointToLocal(const Transform& t, Vector3 world) {
     const glm::mat4& m = t.localToWorldMatrix();
-    if (std::abs(glm::determinant(m)) > 1e-12f) return Vector3(glm::inverse(m) * glm::vec4(world, 1));
+    if (std::abs(glm::determinant(m)) > 1e-12f)
+        return Vector3(glm::inverse(m) * glm::vec4(world, 1));
     const Vector3 rotated = glm::inverse(t.rotation()) * (world - Vector3(m[3]));
     const Vector3 s = t.lossyScale();
     return {SafeDiv(rotated.x, s.x), SafeDiv(rotated.y, s.y), SafeDiv(rotated.z, s.z)};
@@ -148,7 +148,8 @@ void Transform::set_position(Vector3 v) {
 }
 
 void Transform::set_rotation(Quaternion q) {
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+    localRotation_ =
+        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
     MarkDirty();
 }
 
@@ -178,9 +179,7 @@ void Transform::Rotate(Vector3 eulerDegrees) {
 Vector3 Transform::TransformPoint(Vector3 local) const {
     return Vector3(localToWorldMatrix() * glm::vec4(local, 1));
 }
-Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    return PointToLocal(*this, world);
-}
+Vector3 Transform::InverseTransformPoint(Vector3 world) const { return PointToLocal(*this, world); }
 Vector3 Transform::TransformDirection(Vector3 local) const { return rotation() * local; }
 Vector3 Transform::InverseTransformDirection(Vector3 world) const {
     return glm::inverse(rotation()) * world;

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Transform final : public Component {
-public:
+  public:
     Transform() = default;
     Transform(const Transform& other);  // copies the local pose, not the hierarchy
     ~Transform() override;
@@ -49,7 +49,7 @@ public:
     // Turns so that forward points at `target`.
     void LookAt(Vector3 target, Vector3 worldUp = vec::up);
     void LookAt(const Transform& target) { LookAt(target.position()); }
-    void Translate(Vector3 delta);  // world space
+    void Translate(Vector3 delta);      // world space
     void Rotate(Vector3 eulerDegrees);  // local space
 
     const glm::mat4& localToWorldMatrix() const;
@@ -62,7 +62,7 @@ public:
     // Bumped on every change of this transform or any parent; lets caches know they are stale.
     unsigned version() const { return version_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     // What is derived from the parents and kept until they or this transform change.

@@ -18,15 +18,18 @@ void Food::OnDestroy() {
 
 const char* ToString(Food::foodType v) {
     switch (v) {
-        case Food::foodType::Ingredient: return "Ingredient";
-        case Food::foodType::Blank: return "Blank";
-        case Food::foodType::Meal: return "Meal";
+        case Food::foodType::Ingredient:
+            return "Ingredient";
+        case Food::foodType::Blank:
+            return "Blank";
+        case Food::foodType::Meal:
+            return "Meal";
     }
     return "Ingredient";
 }
 
 const char* ToString(Food::ingredientsName v) {
-    static const char* names[] = {"Dough", "Tomato", "Cheese", "Ham", "Mushrooms",
+    static const char* names[] = {"Dough",   "Tomato",  "Cheese", "Ham",      "Mushrooms",
                                   "Sausage", "Cabbage", "Shrimp", "Pineapple"};
     int i = static_cast<int>(v);
     return i >= 0 && i < 9 ? names[i] : "Dough";
@@ -34,7 +37,7 @@ const char* ToString(Food::ingredientsName v) {
 
 const char* ToString(Food::blankOrMealName v) {
     static const char* names[] = {"Pizza_Margaritta", "Pizza_Proshutto", "Pasta_1",
-                                  "Pasta_2", "Water_1", "Water_2"};
+                                  "Pasta_2",          "Water_1",         "Water_2"};
     int i = static_cast<int>(v);
     return i >= 0 && i < 6 ? names[i] : "Pizza_Margaritta";
 }
@@ -49,7 +52,8 @@ void TurnIntoMeal(GameObject& item) {
 }
 
 namespace {
-template <class E, int N> std::vector<std::pair<std::string, E>> Names() {
+template <class E, int N>
+std::vector<std::pair<std::string, E>> Names() {
     std::vector<std::pair<std::string, E>> out;
     for (int i = 0; i < N; ++i) out.emplace_back(ToString(static_cast<E>(i)), static_cast<E>(i));
     return out;
@@ -83,7 +87,9 @@ CAFE_REGISTER(FoodManager) {
 }
 
 CAFE_REGISTER(IngredientManager) {
-    type.Base<Behaviour>().Field("type", &IngredientManager::type).Field("ingName", &IngredientManager::ingName);
+    type.Base<Behaviour>()
+        .Field("type", &IngredientManager::type)
+        .Field("ingName", &IngredientManager::ingName);
 }
 
 }  // namespace cafe

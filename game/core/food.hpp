@@ -9,17 +9,29 @@
 namespace cafe {
 
 class Food : public engine::Behaviour {
-public:
+  public:
     // The stage of an item.
     enum class foodType : int { Ingredient = 0, Blank = 1, Meal = 2 };
     // Which ingredient.
     enum class ingredientsName : int {
-        Dough = 0, Tomato = 1, Cheese = 2, Ham = 3, Mushrooms = 4,
-        Sausage = 5, Cabbage = 6, Shrimp = 7, Pineapple = 8
+        Dough = 0,
+        Tomato = 1,
+        Cheese = 2,
+        Ham = 3,
+        Mushrooms = 4,
+        Sausage = 5,
+        Cabbage = 6,
+        Shrimp = 7,
+        Pineapple = 8
     };
     // Which dish: a blank and the meal baked from it share the name; bottled water is a meal.
     enum class blankOrMealName : int {
-        Pizza_Margaritta = 0, Pizza_Proshutto = 1, Pasta_1 = 2, Pasta_2 = 3, Water_1 = 4, Water_2 = 5
+        Pizza_Margaritta = 0,
+        Pizza_Proshutto = 1,
+        Pasta_1 = 2,
+        Pasta_2 = 3,
+        Water_1 = 4,
+        Water_2 = 5
     };
 
     static Food* instance;  // the first one created
@@ -40,7 +52,7 @@ const char* ToString(Food::blankOrMealName v);
 // The identity component on every portable object: stations, customers and workers decide
 // what to take by these values only.
 class FoodManager : public engine::Behaviour {
-public:
+  public:
     Food::foodType type = Food::foodType::Ingredient;
     Food::blankOrMealName foodName = Food::blankOrMealName::Pizza_Margaritta;
     Food::ingredientsName ingName = Food::ingredientsName::Dough;
@@ -48,7 +60,7 @@ public:
 };
 
 class IngredientManager : public engine::Behaviour {
-public:
+  public:
     Food::foodType type = Food::foodType::Ingredient;
     Food::ingredientsName ingName = Food::ingredientsName::Dough;
 };

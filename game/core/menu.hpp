@@ -9,7 +9,7 @@
 namespace cafe {
 
 class Menu : public engine::Behaviour {
-public:
+  public:
     static Menu* Instance;
 
     std::vector<Food::blankOrMealName> menu;

@@ -6,7 +6,8 @@ namespace cafe::SavedKeys {
 
 namespace {
 bool EndsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 bool IsNumber(const std::string& s) {
     if (s.empty()) return false;
@@ -20,7 +21,9 @@ bool IsNumber(const std::string& s) {
 
 std::string Building(int id) { return std::to_string(id); }
 std::string BuildingCost(int id) { return std::to_string(id) + "_cost"; }
-std::string ShelfCount(const std::string& shelf, const std::string& item) { return shelf + item + "IngBoxCount"; }
+std::string ShelfCount(const std::string& shelf, const std::string& item) {
+    return shelf + item + "IngBoxCount";
+}
 std::string ShelfMaxCount(const std::string& shelf, const std::string& item, bool mealShelf) {
     return shelf + item + (mealShelf ? "IngBoxMaxCount" : "IngBoxCMaxount");
 }
@@ -36,7 +39,9 @@ std::string QuestCurrent(const std::string& quest) { return quest + "_current"; 
 std::string QuestTarget(const std::string& quest) { return quest + "_target"; }
 std::string QuestCompleted(const std::string& quest) { return quest + "_completed"; }
 std::string BonusGetOnce(const std::string& bonus) { return bonus + "_get_once"; }
-std::string Pointed(const std::string& name, int target) { return name + std::to_string(target) + "_Pointed"; }
+std::string Pointed(const std::string& name, int target) {
+    return name + std::to_string(target) + "_Pointed";
+}
 std::string SkinAds(int skin) { return "skin_" + std::to_string(skin) + "_ad"; }
 std::string BuildingLevelGuard(const std::string& name, int level, const std::string& param) {
     return name + std::to_string(level) + (param.empty() ? std::string("none") : param);
@@ -94,7 +99,8 @@ std::string Owner(const std::string& key) {
     if (key.rfind("worker_", 0) == 0 && EndsWith(key, "_level")) return "WorkerManager";
     if (key.rfind("skin_", 0) == 0 && EndsWith(key, "_ad")) return "CustomizationManager";
     // A building's level report: the name, a level, then "none".
-    if (EndsWith(key, "none") && key.size() > 4 && key[key.size() - 5] >= '0' && key[key.size() - 5] <= '9')
+    if (EndsWith(key, "none") && key.size() > 4 && key[key.size() - 5] >= '0' &&
+        key[key.size() - 5] <= '9')
         return "AnalyticsManager (one-time guard)";
     if (EndsWith(key, "Count")) return "BottlePlacer";
     return "";

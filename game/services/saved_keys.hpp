@@ -35,26 +35,29 @@ inline constexpr const char* LevelsComplete = "LevelsComplete";
 // names as authored: two objects of the same name share a key.
 std::string Building(int id);      // "12": 0 not bought, 1 bought
 std::string BuildingCost(int id);  // "12_cost": the price still to pay
-std::string ShelfCount(const std::string& shelfName, const std::string& itemName);  // + "IngBoxCount"
+std::string ShelfCount(const std::string& shelfName,
+                       const std::string& itemName);  // + "IngBoxCount"
 // The capacity key, written once and never read; the ingredient shelf's suffix is spelled
 // "IngBoxCMaxount" on purpose (saved data depends on it).
-std::string ShelfMaxCount(const std::string& shelfName, const std::string& itemName, bool mealShelf);
-std::string BlankTableCount(const std::string& blankName);    // + "_onBlankTableCount"
-std::string FurnaceBlanks(const std::string& blankName);      // + "_blanksOnFurnaceCount"
-std::string FurnaceMeals(const std::string& blankName);       // + "_mealsOnFurnaceCount"
-std::string CashCount(const std::string& pileId);             // pile id + "CashCount"
-std::string CashBuffer(const std::string& pileId);            // pile id + "CashBuffer"
-std::string FridgeCount(const std::string& fridgeName);       // + "Count"
-std::string WorkerLevel(const std::string& workerName);       // "worker_" + name + "_level"
-std::string CashierProfitBonus(const std::string& cashierName);  // + "_profit_Bonus"
-std::string QuestCurrent(const std::string& questType);       // + "_current"
-std::string QuestTarget(const std::string& questType);        // + "_target"
-std::string QuestCompleted(const std::string& questType);     // + "_completed"
-std::string BonusGetOnce(const std::string& bonusName);       // + "_get_once"
+std::string ShelfMaxCount(const std::string& shelfName, const std::string& itemName,
+                          bool mealShelf);
+std::string BlankTableCount(const std::string& blankName);            // + "_onBlankTableCount"
+std::string FurnaceBlanks(const std::string& blankName);              // + "_blanksOnFurnaceCount"
+std::string FurnaceMeals(const std::string& blankName);               // + "_mealsOnFurnaceCount"
+std::string CashCount(const std::string& pileId);                     // pile id + "CashCount"
+std::string CashBuffer(const std::string& pileId);                    // pile id + "CashBuffer"
+std::string FridgeCount(const std::string& fridgeName);               // + "Count"
+std::string WorkerLevel(const std::string& workerName);               // "worker_" + name + "_level"
+std::string CashierProfitBonus(const std::string& cashierName);       // + "_profit_Bonus"
+std::string QuestCurrent(const std::string& questType);               // + "_current"
+std::string QuestTarget(const std::string& questType);                // + "_target"
+std::string QuestCompleted(const std::string& questType);             // + "_completed"
+std::string BonusGetOnce(const std::string& bonusName);               // + "_get_once"
 std::string Pointed(const std::string& objectName, int moneyTarget);  // name + target + "_Pointed"
-std::string SkinAds(int skinIndex);                           // "skin_" + index + "_ad"
+std::string SkinAds(int skinIndex);                                   // "skin_" + index + "_ad"
 // The one-time guard of a building's level report: name + level + param ("none" when empty).
-std::string BuildingLevelGuard(const std::string& buildingName, int level, const std::string& param);
+std::string BuildingLevelGuard(const std::string& buildingName, int level,
+                               const std::string& param);
 
 // The class that owns a key, by its fixed text or the shape it was built with; "" when the
 // key is none of the game's (analytics one-time guards are named as such where recognisable).

@@ -1,7 +1,7 @@
 // The saved keys as the cafe spells them, and who owns each.
-#include <gtest/gtest.h>
-
 #include "game/services/saved_keys.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace cafe;
 
@@ -13,9 +13,11 @@ TEST(SavedKeys, BuiltKeysKeepTheirExactSpelling) {
         {SavedKeys::Building(12), "12"},
         {SavedKeys::Building(-3), "-3"},
         {SavedKeys::BuildingCost(12), "12_cost"},
-        {SavedKeys::ShelfCount("Shelf", ToString(Food::ingredientsName::Tomato)), "ShelfTomatoIngBoxCount"},
+        {SavedKeys::ShelfCount("Shelf", ToString(Food::ingredientsName::Tomato)),
+         "ShelfTomatoIngBoxCount"},
         {SavedKeys::ShelfMaxCount("Shelf", "Tomato", false), "ShelfTomatoIngBoxCMaxount"},
-        {SavedKeys::ShelfMaxCount("MealShelf", ToString(Food::blankOrMealName::Pizza_Margaritta), true),
+        {SavedKeys::ShelfMaxCount("MealShelf", ToString(Food::blankOrMealName::Pizza_Margaritta),
+                                  true),
          "MealShelfPizza_MargarittaIngBoxMaxCount"},
         {SavedKeys::BlankTableCount("PizzaBlank"), "PizzaBlank_onBlankTableCount"},
         {SavedKeys::FurnaceMeals("PizzaBlank"), "PizzaBlank_mealsOnFurnaceCount"},
@@ -32,11 +34,15 @@ TEST(SavedKeys, EveryKeyNamesItsOwner) {
         std::string key, owner;
     };
     const Case cases[] = {
-        {"Coins", "Wallet"},           {"12", "Building"},
-        {"12_cost", "Building"},       {"ShelfTomatoIngBoxCount", "IngredientBox"},
+        {"Coins", "Wallet"},
+        {"12", "Building"},
+        {"12_cost", "Building"},
+        {"ShelfTomatoIngBoxCount", "IngredientBox"},
         {"ShelfTomatoIngBoxCMaxount", "IngredientBox"},
-        {"17CashCount", "CashHolder"}, {"worker_Cook1_level", "WorkerManager"},
-        {"TutorStage", "Tutorial"},    {"something else", ""},
+        {"17CashCount", "CashHolder"},
+        {"worker_Cook1_level", "WorkerManager"},
+        {"TutorStage", "Tutorial"},
+        {"something else", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(SavedKeys::Owner(c.key), c.owner) << c.key;
 }

@@ -10,7 +10,8 @@ namespace cafe_test {
 class ScratchFolder {
   public:
     explicit ScratchFolder(const std::string& prefix = "cafe-test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         path_ = mkdtemp(pattern.data());
     }
     ~ScratchFolder() {

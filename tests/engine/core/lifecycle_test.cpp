@@ -30,15 +30,13 @@ struct Recorder : Behaviour {
 };
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         journal = &log;
         engine.SetFixedFrameTime(1.0f / 60.0f);
     }
     void TearDown() override { journal = nullptr; }
-    Recorder& Add(GameObject& o, const std::string& tag) {
-        return o.AddComponent<Recorder>(tag);
-    }
+    Recorder& Add(GameObject& o, const std::string& tag) { return o.AddComponent<Recorder>(tag); }
     // The steps since the last call; physics steps left out unless asked for.
     std::vector<std::string> Take(bool withPhysics = false) {
         std::vector<std::string> out;

@@ -12,7 +12,7 @@ namespace {
 struct Host : Behaviour {};
 
 class Routines : public ::testing::Test {
-protected:
+  protected:
     Routines() { engine.SetFixedFrameTime(1.0f / 60.0f); }
     Engine engine;
     Host& host = engine.scene().Create("host").AddComponent<Host>();
@@ -152,9 +152,9 @@ Routine Holding(std::shared_ptr<int> token, WaitAwaitable (*wait)()) {
 TEST_F(Routines, DisablingOrDestroyingTheOwnerStopsEveryWaitKindAndFreesIt) {
     using WaitFn = WaitAwaitable (*)();
     const WaitFn waits[] = {
-        [] { return Wait::Seconds(5); },      [] { return Wait::RealSeconds(5); },
-        [] { return Wait::NextFrame(); },     [] { return Wait::FixedStep(); },
-        [] { return Wait::EndOfFrame(); },    [] { return Wait::Until([] { return false; }); },
+        [] { return Wait::Seconds(5); },   [] { return Wait::RealSeconds(5); },
+        [] { return Wait::NextFrame(); },  [] { return Wait::FixedStep(); },
+        [] { return Wait::EndOfFrame(); }, [] { return Wait::Until([] { return false; }); },
     };
     for (WaitFn w : waits) {
         auto token = std::make_shared<int>(0);

@@ -1,10 +1,11 @@
 // Scene files, templates and their copies: what loads, what a copy points at, what a broken
 // file says.
+#include "engine/core/scenefile.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/core/scenefile.hpp"
 
 using namespace engine;
 
@@ -36,7 +37,8 @@ struct Probe : Behaviour {
 };
 
 const bool registered = [] {
-    RegisterEnum<Kind>("Kind", {{"Ingredient", Kind::Ingredient}, {"Blank", Kind::Blank}, {"Meal", Kind::Meal}});
+    RegisterEnum<Kind>(
+        "Kind", {{"Ingredient", Kind::Ingredient}, {"Blank", Kind::Blank}, {"Meal", Kind::Meal}});
     RegisterRecord<Info>("Info").Field("amount", &Info::amount).Field("owner", &Info::owner);
     RegisterType<Probe>("Probe")
         .Base<Behaviour>()
@@ -56,8 +58,8 @@ const bool registered = [] {
 }();
 
 class SceneFileTest : public ::testing::Test {
-protected:
-    SceneFileTest() : files(std::string(CAFE_SOURCE_DIR) + "/tests/engine/core/content") { 
+  protected:
+    SceneFileTest() : files(std::string(CAFE_SOURCE_DIR) + "/tests/engine/core/content") {
         files.Install(engine);
         engine.SetFixedFrameTime(1.0f / 60.0f);
     }
@@ -166,15 +168,18 @@ TEST_F(SceneFileTest, BrokenFilesNameTheFileTheObjectAndTheField) {
     const Case cases[] = {
         {"unknown_type", {"scenes/unknown_type.json", "object 'a'", "unknown type 'NoSuchThing'"}},
         {"unknown_field", {"scenes/unknown_field.json", "object 'b'", "field 'cuont'", "no field"}},
-        {"wrong_type", {"scenes/wrong_type.json", "object 'c'", "field 'count'", "whole number", "\"many\""}},
+        {"wrong_type",
+         {"scenes/wrong_type.json", "object 'c'", "field 'count'", "whole number", "\"many\""}},
         {"dangling", {"scenes/dangling.json", "object 'd'", "field 'target'", "#nobody"}},
-        {"bad_enum", {"scenes/bad_enum.json", "object 'e'", "field 'kind'", "Soup", "Ingredient, Blank, Meal"}},
+        {"bad_enum",
+         {"scenes/bad_enum.json", "object 'e'", "field 'kind'", "Soup", "Ingredient, Blank, Meal"}},
         {"self_template", {"templates/loop.json", "contains itself"}},
     };
     for (const Case& c : cases) {
         std::string error = LoadError(c.scene);
         ASSERT_FALSE(error.empty()) << c.scene << " loaded without error";
-        for (const std::string& m : c.mentions) EXPECT_NE(error.find(m), std::string::npos) << error;
+        for (const std::string& m : c.mentions)
+            EXPECT_NE(error.find(m), std::string::npos) << error;
     }
 }
 

@@ -25,16 +25,22 @@ struct Partial : Behaviour {
     Partial(std::string t, std::string s) : tag(std::move(t)), steps(std::move(s)) {}
     bool Has(char c) const { return steps.find(c) != std::string::npos; }
     void FixedUpdate() override {
-        if (Has('F')) Note(tag, "Fixed");
-        else Behaviour::FixedUpdate();
+        if (Has('F'))
+            Note(tag, "Fixed");
+        else
+            Behaviour::FixedUpdate();
     }
     void Update() override {
-        if (Has('U')) Note(tag, "Update");
-        else Behaviour::Update();
+        if (Has('U'))
+            Note(tag, "Update");
+        else
+            Behaviour::Update();
     }
     void LateUpdate() override {
-        if (Has('L')) Note(tag, "Late");
-        else Behaviour::LateUpdate();
+        if (Has('L'))
+            Note(tag, "Late");
+        else
+            Behaviour::LateUpdate();
     }
 };
 
@@ -50,7 +56,7 @@ struct Switcher : Behaviour {
 };
 
 class StepLists : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         journal = &log;
         engine.SetFixedFrameTime(0.02f);  // one physics step per frame
@@ -77,8 +83,10 @@ TEST_F(StepLists, EachBehaviourGetsExactlyTheStepsItHasInWakeOrder) {
         std::string steps;
         bool lacksFixed, lacksUpdate, lacksLate;
     };
-    const Case cases[] = {{"FUL", false, false, false}, {"U", true, false, true},
-                          {"L", true, true, false},     {"F", false, true, true},
+    const Case cases[] = {{"FUL", false, false, false},
+                          {"U", true, false, true},
+                          {"L", true, true, false},
+                          {"F", false, true, true},
                           {"", true, true, true}};
     for (const Case& c : cases) Add("b" + c.steps, c.steps);
     Add("tail", "FUL");
@@ -108,7 +116,8 @@ TEST_F(StepLists, LaterWakesAndSurvivorsOfDestructionKeepTheirOrder) {
     engine.Frame();
     Take();
     for (int i = 0; i < 40; i += 2) engine.scene().Destroy(*objects[static_cast<std::size_t>(i)]);
-    for (int i = 0; i < 40; i += 3) engine.scene().Destroy(*engine.scene().Find("quiet" + std::to_string(i)));
+    for (int i = 0; i < 40; i += 3)
+        engine.scene().Destroy(*engine.scene().Find("quiet" + std::to_string(i)));
     engine.Frame();  // the destroyed still run this frame; they go at its end
     Take();
     Add("late", "U");

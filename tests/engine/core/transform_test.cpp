@@ -80,7 +80,8 @@ TEST(TransformTest, PlacingUnderAFlatParentKeepsFinitePoses) {
         const char* name;
         Vector3 scale;
     };
-    for (const Case& c : {Case{"flat on every axis", {0, 0, 0}}, Case{"flat in height", {1, 0, 1}}}) {
+    for (const Case& c :
+         {Case{"flat on every axis", {0, 0, 0}}, Case{"flat in height", {1, 0, 1}}}) {
         SCOPED_TRACE(c.name);
         station.set_localScale(c.scale);
         Transform& kept = s.Create("kept").transform();
@@ -130,9 +131,18 @@ TEST(TransformTest, WorldRotationAndScaleFollowEveryChangeAbove) {
         bool reachesLeaf = true;
     };
     const std::vector<Change> changes = {
-        {"root turned", [&] { root.set_localEulerAngles({0, 90, 0}); }},
-        {"root scaled", [&] { root.set_localScale({2, 2, 2}); }},
-        {"mid turned by world rotation", [&] { mid.set_rotation(FromEuler({10, 0, 0})); }},
+        {"root turned",
+         [&] {
+             root.set_localEulerAngles({0, 90, 0});
+         }},
+        {"root scaled",
+         [&] {
+             root.set_localScale({2, 2, 2});
+         }},
+        {"mid turned by world rotation",
+         [&] {
+             mid.set_rotation(FromEuler({10, 0, 0}));
+         }},
         {"root turned twice before anyone asks",
          [&] {
              root.Rotate({0, 45, 0});
@@ -144,7 +154,10 @@ TEST(TransformTest, WorldRotationAndScaleFollowEveryChangeAbove) {
              other.set_localEulerAngles({0, 0, 90});
              other.set_localScale({1, 0.5f, 1});
          }},
-        {"old parent turned: nothing below it now", [&] { root.set_localEulerAngles({0, 10, 0}); },
+        {"old parent turned: nothing below it now",
+         [&] {
+             root.set_localEulerAngles({0, 10, 0});
+         },
          false},
         {"mid back to the root keeping its world pose", [&] { mid.SetParent(&root, true); }},
     };

@@ -3,16 +3,15 @@
 #include <stdlib.h>
 
 #include <filesystem>
-
-#include "tests/support/scoped_env.hpp"
-#include "tests/support/scratch_folder.hpp"
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace cafe_test {
+#include "tests/support/scoped_env.hpp"
+#include "tests/support/scratch_folder.hpp"
 
+namespace cafe_test {
 
 inline std::vector<std::string> ReadLines(const std::filesystem::path& p) {
     std::vector<std::string> lines;
@@ -20,7 +19,5 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& p) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
-
-
 
 }  // namespace cafe_test

@@ -2,14 +2,13 @@
 #include "engine/store/prefs.hpp"
 
 #include <gtest/gtest.h>
-
-#include "tests/support/scoped_env.hpp"
 #include <stdlib.h>
 
 #include <optional>
 
 #include "engine/store/memory_store.hpp"
 #include "engine/store/sqlite_store.hpp"
+#include "tests/support/scoped_env.hpp"
 
 using namespace engine;
 

@@ -3,14 +3,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
-
-#include "tests/support/scratch_folder.hpp"
 #include <fstream>
 #include <iterator>
 #include <string>
 
-namespace cafe_test {
+#include "tests/support/scratch_folder.hpp"
 
+namespace cafe_test {
 
 inline std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
