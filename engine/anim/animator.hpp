@@ -128,8 +128,8 @@ class Animator : public ClipPlayer {
     void ReadTables();
 
     // Method called by name (clip events of other objects, scripts).
-    void PlayState(std::string state) { Play(state); }
-    void SetTriggerByName(std::string name) { SetTrigger(name); }
+    void PlayState(const std::string& state) { Play(state); }
+    void SetTriggerByName(const std::string& name) { SetTrigger(name); }
 
   private:
     // The transitions with their names looked up: per layer, in authored order, those whose

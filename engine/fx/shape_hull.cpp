@@ -51,6 +51,7 @@ void Lathe(const std::vector<Ring>& rings, Vector3 c, Vector3 half, std::vector<
     for (std::size_t end : {std::size_t{0}, rings.size() - 1}) {
         if (rings[end].share == 0) continue;
         std::vector<int> cap;
+        cap.reserve(kAround);
         for (int j = 0; j < kAround; ++j) cap.push_back(at(end, j));
         faces.push_back(std::move(cap));
     }
@@ -176,6 +177,7 @@ void ShapeHull::Clip(const Plane& keep) {
         }
         std::sort(around.begin(), around.end());
         std::vector<int> cap;
+        cap.reserve(around.size());
         for (auto& [angle, i] : around) cap.push_back(i);
         faces.push_back(std::move(cap));
     }

@@ -98,6 +98,7 @@ bool Sliceable::Slice(Plane plane, int sliceId, SliceCallback callback) {
     // they wake already cut. Hidden looks are cut too: one switched on later fits its piece.
     std::vector<MeshRenderer*> all = GetComponentsInChildren<MeshRenderer>(true);
     std::vector<Plane> local;
+    local.reserve(all.size());
     for (MeshRenderer* r : all) local.push_back(plane.ToLocal(r->transform().localToWorldMatrix()));
     Transform* parent = original.transform().parent();
     auto makePiece = [&](bool positive) -> GameObject& {

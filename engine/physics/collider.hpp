@@ -51,6 +51,8 @@ class Collider : public Behaviour {
         Rigidbody* body = nullptr;
         Slot() = default;
         Slot(const Slot&) {}
+        // A copy starts empty, so there is nothing a self-assignment could lose.
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
         Slot& operator=(const Slot&) { return *this; }
         void Reset() { index = -1, system = nullptr, body = nullptr; }
     };

@@ -100,6 +100,8 @@ class Rigidbody final : public Component {
         int restingSteps = 0;
         State() = default;
         State(const State&) {}
+        // A copy starts empty, so there is nothing a self-assignment could lose.
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
         State& operator=(const State&) { return *this; }
     };
     State state_;

@@ -15,7 +15,7 @@ constexpr double kEndTolerance = 1e-6;
 
 TweenSystem::~TweenSystem() = default;
 
-TweenHandle TweenSystem::Add(std::shared_ptr<Tween> tween) {
+TweenHandle TweenSystem::Add(const std::shared_ptr<Tween>& tween) {
     if (!tween) return {};
     if (Engine* e = Engine::TryCurrent()) {
         tween->startTime = e->clock().time;

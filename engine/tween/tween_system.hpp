@@ -26,7 +26,7 @@ class TweenSystem final : public SceneSystem {
     void FrameStep(float delta) override;
 
     // Starts a made tween: it first advances in the next frame, by the game time passed since now.
-    TweenHandle Add(std::shared_ptr<Tween> tween);
+    TweenHandle Add(const std::shared_ptr<Tween>& tween);
 
     // Ends every tween whose target is `target` (a transform or component); with `complete`
     // each jumps to its final value and calls back. Returns how many were running.

@@ -68,6 +68,8 @@ class Canvas final : public Behaviour {
         UIRect* rect = nullptr;
         RectCache() = default;
         RectCache(const RectCache&) {}
+        // A copy starts empty, so there is nothing a self-assignment could lose.
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
         RectCache& operator=(const RectCache&) { return *this; }
     };
     // What the last placing over the screen found and left; while all of it holds, placing

@@ -55,6 +55,7 @@ namespace {
 template <class E, int N>
 std::vector<std::pair<std::string, E>> Names() {
     std::vector<std::pair<std::string, E>> out;
+    out.reserve(N);
     for (int i = 0; i < N; ++i) out.emplace_back(ToString(static_cast<E>(i)), static_cast<E>(i));
     return out;
 }
