@@ -26,30 +26,39 @@ std::string KeyOwner(const std::string& key) {
 }
 
 int RunKeysCommand(const StoreOptions& options) {
-    std::unique_ptr<engine::Store> store;
-    if (!options.memory) {
-        // Listing must not leave a fresh save file behind where there was none.
-        const std::string path = SavePathOf(options);
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) {
-            fmt::print(stderr, "cafe keys: no save at {}\n", path);
-            return 0;
-        }
-        auto sqlite = std::make_unique<engine::SqliteStore>(path);
-        if (sqlite->setAside())
-            fmt::print(stderr, "cafe keys: {} was not a save; it was set aside as {}\n", path,
-                       sqlite->setAside()->string());
-        store = std::move(sqlite);
-    } else {
-        store = OpenStore(options);
+    if (options.memory) {
+        fmt::print(stderr, "cafe keys: --memory starts an empty store; it holds no keys\n");
+        return 0;
     }
+    // A look only: no fresh save is made where there was none, and a damaged one stays where
+    // it is (the game sets it aside when it next opens it).
+    const std::string path = SavePathOf(options);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        fmt::print(stderr, "cafe keys: no save at {}\n", path);
+        return 0;
+    }
+    engine::SqliteStore store(path, engine::SqliteStore::Mode::Look);
+    if (store.damage()) {
+        fmt::print(stderr,
+                   "cafe keys: {} is not a usable save ({}); it is left where it is, and the "
+                   "game will set it aside and start a fresh save when it next opens it\n",
+                   path, *store.damage());
+        return 1;
+    }
+    if (store.failure()) {
+        fmt::print(stderr, "cafe keys: cannot read {} ({})\n", path, *store.failure());
+        return 1;
+    }
+    const std::vector<engine::StoreEntry> entries = store.Entries();
+    if (entries.empty()) fmt::print(stderr, "cafe keys: the save at {} holds no keys\n", path);
 
     struct Row {
         std::string key, type, value, owner;
     };
     std::vector<Row> rows;
     std::size_t keyWidth = 0, valueWidth = 0;
-    for (const engine::StoreEntry& e : store->Entries()) {
+    for (const engine::StoreEntry& e : entries) {
         // Strings are quoted so that spaces and empty texts show.
         Row r{e.key, e.type, e.type == "string" ? Quote(e.value) : e.value, KeyOwner(e.key)};
         keyWidth = std::max(keyWidth, r.key.size());

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -51,6 +52,14 @@ class ScreenSize {
     ScreenSize& operator=(const ScreenSize&) = delete;
     void Set(glm::ivec2 size) { engine::Screen::SetSize(size.x, size.y); }
 };
+
+// A short line at the foot of the screen, over everything, while progress is not saved.
+void ShowStoreNotice(render::DrawList& list, const std::string& notice, glm::ivec2 size) {
+    const float font = std::max(14.0f, static_cast<float>(size.y) / 48.0f);
+    render::TextItem& line = list.AddText(notice, {static_cast<float>(size.x) * 0.5f, font}, font,
+                                          glm::vec4(1.0f, 0.9f, 0.6f, 1.0f));
+    line.outlineWidth = 2.0f;
+}
 
 // Opens the scene the options name: a build index or a scene file. False, with a line
 // saying why, when there is no such scene.
@@ -151,6 +160,7 @@ int RunWindow(const PlayOptions& options) {
 
         if (!OpenScene(session, options.scene)) return 2;
         if (bot) bot->Begin(e);
+        const std::string storeNotice = MemoryOnlyNotice(session.store());
 
         render::InputBridge input;
         render::SceneView view;
@@ -174,6 +184,7 @@ int RunWindow(const PlayOptions& options) {
             e.Frame();
             const auto t1 = Clock::now();
             view.Fill(e.scene(), size, list);
+            if (!storeNotice.empty()) ShowStoreNotice(list, storeNotice, size);
             const auto t2 = Clock::now();
             renderer->Draw(list, size);
             const auto t3 = Clock::now();

@@ -14,9 +14,29 @@
 
 namespace cafe::app {
 
+std::string SaveFileProblem(const std::string& file) {
+    namespace fs = std::filesystem;
+    const fs::path path(file);
+    std::error_code ec;
+    if (file.empty()) return "the save file needs a name";
+    if (fs::is_directory(path, ec))
+        return fmt::format("{} is a folder; name a save file in it (such as {})", file,
+                           (path / "save.db").string());
+    // A folder is made only for the game's own save: a mistyped one would hide a new save
+    // where nobody looks for it.
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec))
+        return fmt::format(
+            "there is no folder {} for the save {}; make it first or choose "
+            "another --save",
+            folder.string(), file);
+    return {};
+}
+
 void AddStoreOptions(CLI::App& command, StoreOptions& options) {
     auto* save = command.add_option("--save", options.save,
                                     "the save file to use (default: the game's own)");
+    save->check(CLI::Validator(SaveFileProblem, "FILE", "a save file in a folder that exists"));
     auto* memory = command.add_flag("--memory", options.memory,
                                     "keep the store in memory only (starts empty)");
     save->excludes(memory);
@@ -34,10 +54,22 @@ std::unique_ptr<engine::Store> OpenStore(const StoreOptions& options) {
     return std::make_unique<engine::SqliteStore>(SavePathOf(options));
 }
 
+std::string AnalyticsFileOf(const std::string& saveFile) {
+    return std::filesystem::path(saveFile).stem().string() + ".analytics.jsonl";
+}
+
+std::string MemoryOnlyNotice(const engine::Store& store) {
+    if (store.persistent()) return {};
+    return "Progress is not being saved";
+}
+
 engine::ServiceSettings ServicesFor(const StoreOptions& options) {
-    if (!options.memory)
-        return engine::ServiceSettings::Load(
-            std::filesystem::path(SavePathOf(options)).parent_path());
+    if (!options.memory) {
+        const std::filesystem::path save(SavePathOf(options));
+        return engine::ServiceSettings::Load(save.parent_path(),
+                                             AnalyticsFileOf(save.filename().string()));
+    }
+
     engine::ServiceSettings settings;
     for (const std::string& problem : settings.ApplyEnvironment())
         fmt::print(stderr, "services: {}\n", problem);

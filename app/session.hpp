@@ -25,8 +25,16 @@ struct StoreOptions {
     bool memory = false;
 };
 void AddStoreOptions(CLI::App& command, StoreOptions& options);
+// Why `file` cannot be a save named on the command line ("" when it can): the folder must
+// exist (only the game's own folder is made) and the name must not be a folder.
+std::string SaveFileProblem(const std::string& file);
 // The save file the options name ("" for --memory).
 std::string SavePathOf(const StoreOptions& options);
+// The analytics log beside a save, named after it: "save.db" logs to "save.analytics.jsonl".
+std::string AnalyticsFileOf(const std::string& saveFile);
+// The line the window shows while progress is not saved (--memory, or a save that cannot be
+// written); "" while it is.
+std::string MemoryOnlyNotice(const engine::Store& store);
 std::unique_ptr<engine::Store> OpenStore(const StoreOptions& options);
 // The platform services as the game would have them beside that save (its services.json and
 // the environment); with --memory, the same without a file, so the events stay in memory.

@@ -134,12 +134,15 @@ int RunSimCommand(const SimOptions& options) {
     }
     engine::Log::SetEcho(options.log);
 
+    // A run plays in memory unless a save is named: a bot run never touches the player's own.
+    StoreOptions storeOptions = options.store;
+    if (storeOptions.save.empty()) storeOptions.memory = true;
     // Made before the session, so they outlive the writes of the scene's teardown.
     std::vector<std::unique_ptr<SimObserver>> observers = MakeSimObservers();
-    auto watched = std::make_unique<WatchedStore>(OpenStore(options.store));
+    auto watched = std::make_unique<WatchedStore>(OpenStore(storeOptions));
     WatchedStore& store = *watched;
     try {
-        Session session(std::move(watched), ServicesFor(options.store), options.seed);
+        Session session(std::move(watched), ServicesFor(storeOptions), options.seed);
         engine::Engine& e = session.engine();
         const int count = e.sceneCount();
         const int index = options.scene.value_or(count > 1 ? 1 : 0);

@@ -18,6 +18,7 @@ class WatchedStore final : public engine::Store {
     // Null: writes pass unwatched (and without the extra read).
     void SetListener(Listener listener) { listener_ = std::move(listener); }
 
+    bool persistent() const override { return inner_->persistent(); }
     bool HasKey(const std::string& key) override { return inner_->HasKey(key); }
     void DeleteAll() override { inner_->DeleteAll(); }
     std::vector<engine::StoreEntry> Entries() override { return inner_->Entries(); }

@@ -139,9 +139,10 @@ std::vector<std::string> ServiceSettings::ApplyEnvironment() {
     return problems;
 }
 
-ServiceSettings ServiceSettings::Load(const fs::path& saveFolder) {
+ServiceSettings ServiceSettings::Load(const fs::path& saveFolder,
+                                      const std::string& analyticsFile) {
     ServiceSettings s;
-    s.analyticsFile = "analytics.jsonl";
+    s.analyticsFile = analyticsFile;
     std::vector<std::string> problems;
     const fs::path file = saveFolder / "services.json";
     std::error_code ec;

@@ -16,8 +16,9 @@
 //   adRewardName             CAFE_AD_REWARD_NAME          "reward"
 //   adRewardAmount           CAFE_AD_REWARD_AMOUNT        1
 //   adImpressionRevenue      CAFE_AD_REVENUE              0.01  (per shown advert)
-//   analyticsFile            CAFE_ANALYTICS_FILE          "analytics.jsonl" (a relative path is in
-//                                                         the save folder);
+//   analyticsFile            CAFE_ANALYTICS_FILE          named after the save: save.db logs to
+//                                                         "save.analytics.jsonl" (a relative path
+//                                                         is in the save folder);
 //                                                         empty: events kept in memory only
 //   reviewAvailable          CAFE_REVIEW_AVAILABLE        true
 //
@@ -44,13 +45,14 @@ struct ServiceSettings {
     int adRewardAmount = 1;
     double adImpressionRevenue = 0.01;
 
-    std::string analyticsFile;  // empty: none; Load starts from "analytics.jsonl"
+    std::string analyticsFile;  // empty: none; Load starts from the name it is given
     bool reviewAvailable = true;
 
-    // The settings for a save in `saveFolder`: defaults, then the folder's services.json if
-    // there is one, then the environment. Each problem is reported on standard error and
-    // leaves that field as it was.
-    static ServiceSettings Load(const std::filesystem::path& saveFolder);
+    // The settings for a save in `saveFolder`: defaults (the analytics log `analyticsFile`,
+    // in that folder), then the folder's services.json if there is one, then the environment.
+    // Each problem is reported on standard error and leaves that field as it was.
+    static ServiceSettings Load(const std::filesystem::path& saveFolder,
+                                const std::string& analyticsFile = "analytics.jsonl");
 
     // Each returns the problems found, one line each, naming the file or variable and field.
     std::vector<std::string> ApplyFile(const std::filesystem::path& file);

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <limits>
@@ -53,6 +55,11 @@ bool IsDamage(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
+
+// A read-only connection cannot finish what a writer left: a hot rollback journal (a game
+// killed while it made the save), a log whose index must be rebuilt, a folder where the
+// log's index cannot be made. A read-write connection, or a copy, can.
+bool NeedsAWriter(int rc) { return (rc & 0xff) == SQLITE_READONLY; }
 
 std::string Text(sqlite3_stmt* s, int column) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
@@ -105,6 +112,7 @@ enum class Opened { Ok, Damaged, Failed };
 struct OpenResult {
     Opened state;
     std::string detail;
+    int code = SQLITE_OK;
 };
 
 }  // namespace
@@ -130,7 +138,7 @@ struct SqliteStore::Connection {
     }
 
     OpenResult Fail(int rc, const std::string& doing) {
-        return {IsDamage(rc) ? Opened::Damaged : Opened::Failed, doing + ": " + error()};
+        return {IsDamage(rc) ? Opened::Damaged : Opened::Failed, doing + ": " + error(), rc};
     }
 
     // A read-only look changes nothing on disk: a read-write connection would discard a log
@@ -147,6 +155,9 @@ struct SqliteStore::Connection {
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc != SQLITE_OK) return Fail(rc, "opening");
+        // SQLite opens a file it may not write read-only without a word.
+        if (sqlite3_db_readonly(db, "main") == 1)
+            return {Opened::Failed, "opening: the file is read-only", SQLITE_READONLY};
         if (OpenResult r = Check(true); r.state != Opened::Ok) return r;
         // Each write commits to the log at once; NORMAL syncs only at checkpoints, which a
         // killed process does not need (the log is in the file system already).
@@ -154,6 +165,68 @@ struct SqliteStore::Connection {
         if (rc == SQLITE_OK) rc = EachRow("PRAGMA synchronous=NORMAL", nullptr);
         if (rc != SQLITE_OK) return Fail(rc, "setting the journal");
         return Prepare();
+    }
+
+    // An in-memory store holding what `source` holds.
+    OpenResult CopyOf(Connection& source) {
+        int rc = sqlite3_open_v2(":memory:", &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) return Fail(rc, "opening a store in memory");
+        sqlite3_backup* backup = sqlite3_backup_init(db, "main", source.db, "main");
+        if (!backup) return Fail(sqlite3_errcode(db), "reading the save");
+        rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            return {IsDamage(rc) ? Opened::Damaged : Opened::Failed,
+                    std::string("reading the save: ") + sqlite3_errstr(rc), rc};
+        if (OpenResult r = Check(true); r.state != Opened::Ok) return r;
+        return Prepare();
+    }
+
+    // Fills this in-memory store with what the save at `file` holds, changing nothing there.
+    // Beside a log index (-shm) a writer may be at work, and a read-only look under SQLite's
+    // locks sees a consistent save; elsewhere a look would leave a log and its index behind,
+    // so a copy is read instead, as it is when the look needs a writer.
+    OpenResult ReadWithoutChanging(const fs::path& file) {
+        if (Exists(WithSuffix(file, "-shm"))) {
+            Connection look;
+            OpenResult result = look.Inspect(file.string());
+            if (result.state == Opened::Ok) return CopyOf(look);
+            if (result.state == Opened::Damaged) return result;
+        }
+        return ReadThroughCopy(file);
+    }
+
+    // Reads `file` through a copy in a fresh temporary folder: SQLite finishes in the copy what
+    // a writer left beside the file (rolls a hot journal back, replays a log), and nothing at
+    // the file's own path changes.
+    OpenResult ReadThroughCopy(const fs::path& file) {
+        std::string pattern = (fs::temp_directory_path() / "cafe-save-copy-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return {Opened::Failed,
+                    std::string("making a folder for a copy: ") + std::strerror(errno)};
+        const fs::path folder = pattern;
+        const fs::path copy = folder / "save.db";
+        std::error_code ec;
+        OpenResult result{Opened::Ok, {}};
+        // The log's index (-shm) is rebuilt from the log; the rest is the save as it stands.
+        for (const char* suffix : {"", "-wal", "-journal"}) {
+            const fs::path from = WithSuffix(file, suffix);
+            if (*suffix && !Exists(from)) continue;
+            fs::copy_file(from, WithSuffix(copy, suffix), ec);
+            if (ec) {
+                result = {Opened::Failed, "copying " + from.string() + ": " + ec.message()};
+                break;
+            }
+        }
+        if (result.state == Opened::Ok) {
+            Connection copied;
+            result = copied.Open(copy.string());
+            if (result.state == Opened::Ok) result = CopyOf(copied);
+        }
+        fs::remove_all(folder, ec);
+        return result;
     }
 
     OpenResult Check(bool create) {
@@ -238,7 +311,12 @@ struct SqliteStore::Connection {
     }
 };
 
-SqliteStore::SqliteStore(fs::path path) : path_(std::move(path)) { Open(); }
+SqliteStore::SqliteStore(fs::path path, Mode mode) : path_(std::move(path)), mode_(mode) {
+    if (mode_ == Mode::Look)
+        Look();
+    else
+        Open();
+}
 
 SqliteStore::~SqliteStore() = default;
 
@@ -249,47 +327,101 @@ void SqliteStore::Open() {
     auto db = std::make_unique<Connection>();
     OpenResult result{Opened::Ok, {}};
     if (fs::file_size(path_, ec) > 0 && !ec) result = db->Inspect(path_.string());
+    // What a read-only look cannot finish, the read-write connection below does: SQLite
+    // rolls a hot journal back there (a save killed while it was first made).
+    if (result.state == Opened::Failed && NeedsAWriter(result.code)) result = {Opened::Ok, {}};
     db = std::make_unique<Connection>();
     if (result.state == Opened::Ok) result = db->Open(path_.string());
-    if (result.state == Opened::Damaged) {
-        db.reset();  // the file must be closed before it can be moved
-        fs::path aside = WithSuffix(path_, ".damaged-" + TimeStamp());
-        for (int n = 2; Exists(aside) || Exists(WithSuffix(aside, "-wal")); ++n)
-            aside = WithSuffix(path_, ".damaged-" + TimeStamp() + "-" + std::to_string(n));
-        fs::rename(path_, aside, ec);
-        if (ec) {
-            std::fprintf(stderr,
-                         "store: %s is not a usable save (%s) and could not be moved aside (%s); "
-                         "keeping the game's state in memory only\n",
-                         path_.c_str(), result.detail.c_str(), ec.message().c_str());
-        } else {
-            for (const char* suffix : {"-wal", "-shm", "-journal"})
-                if (Exists(WithSuffix(path_, suffix)))
-                    fs::rename(WithSuffix(path_, suffix), WithSuffix(aside, suffix), ec);
-            setAside_ = aside;
-            std::fprintf(
-                stderr,
-                "store: %s is not a usable save (%s); moved it to %s and started a fresh save\n",
-                path_.c_str(), result.detail.c_str(), aside.c_str());
-            db = std::make_unique<Connection>();
-            result = db->Open(path_.string());
-        }
-    } else if (result.state == Opened::Failed) {
-        std::fprintf(stderr,
-                     "store: could not open %s (%s); keeping the game's state in memory only\n",
-                     path_.c_str(), result.detail.c_str());
-    }
     if (result.state == Opened::Ok) {
         persistent_ = true;
         db_ = std::move(db);
         return;
     }
-    if (setAside_)
+    db.reset();  // the file must be closed before it can be moved
+    if (result.state == Opened::Damaged) {
+        SetAside(result.detail);
+        return;
+    }
+    if (ReadIntoMemory(result.detail)) return;
+    StartInMemory();
+}
+
+void SqliteStore::SetAside(const std::string& detail) {
+    damage_ = detail;
+    std::error_code ec;
+    fs::path aside = WithSuffix(path_, ".damaged-" + TimeStamp());
+    for (int n = 2; Exists(aside) || Exists(WithSuffix(aside, "-wal")); ++n)
+        aside = WithSuffix(path_, ".damaged-" + TimeStamp() + "-" + std::to_string(n));
+    fs::rename(path_, aside, ec);
+    if (ec) {
+        failure_ = "could not be moved aside: " + ec.message();
         std::fprintf(stderr,
-                     "store: could not start a fresh save at %s (%s); keeping the game's state in "
-                     "memory only\n",
-                     path_.c_str(), result.detail.c_str());
-    db = std::make_unique<Connection>();
+                     "store: %s is not a usable save (%s) and could not be moved aside (%s); "
+                     "keeping the game's state in memory only\n",
+                     path_.c_str(), detail.c_str(), ec.message().c_str());
+        StartInMemory();
+        return;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (Exists(WithSuffix(path_, suffix)))
+            fs::rename(WithSuffix(path_, suffix), WithSuffix(aside, suffix), ec);
+    setAside_ = aside;
+    std::fprintf(stderr,
+                 "store: %s is not a usable save (%s); moved it to %s and started a fresh save\n",
+                 path_.c_str(), detail.c_str(), aside.c_str());
+    auto db = std::make_unique<Connection>();
+    const OpenResult fresh = db->Open(path_.string());
+    if (fresh.state == Opened::Ok) {
+        persistent_ = true;
+        db_ = std::move(db);
+        return;
+    }
+    failure_ = fresh.detail;
+    std::fprintf(stderr,
+                 "store: could not start a fresh save at %s (%s); keeping the game's state in "
+                 "memory only\n",
+                 path_.c_str(), fresh.detail.c_str());
+    db.reset();
+    StartInMemory();
+}
+
+bool SqliteStore::ReadIntoMemory(const std::string& why) {
+    failure_ = why;
+    auto memory = std::make_unique<Connection>();
+    const OpenResult result = memory->ReadWithoutChanging(path_);
+    if (result.state == Opened::Ok) {
+        readOnly_ = true;
+        db_ = std::move(memory);
+        std::fprintf(stderr,
+                     "store: cannot write to %s (%s); playing from what it holds, but progress "
+                     "from now on will not be kept\n",
+                     path_.c_str(), why.c_str());
+        return true;
+    }
+    if (result.state == Opened::Damaged) damage_ = result.detail;
+    std::fprintf(stderr,
+                 "store: could not open %s (%s; reading it: %s); keeping the game's state in "
+                 "memory only\n",
+                 path_.c_str(), why.c_str(), result.detail.c_str());
+    return false;
+}
+
+void SqliteStore::Look() {
+    auto memory = std::make_unique<Connection>();
+    const OpenResult result = memory->ReadWithoutChanging(path_);
+    if (result.state == Opened::Ok) {
+        db_ = std::move(memory);
+        return;
+    }
+    if (result.state == Opened::Damaged)
+        damage_ = result.detail;
+    else
+        failure_ = result.detail;
+    StartInMemory();
+}
+
+void SqliteStore::StartInMemory() {
+    auto db = std::make_unique<Connection>();
     if (db->Open(":memory:").state == Opened::Ok) db_ = std::move(db);
 }
 

@@ -40,6 +40,9 @@ class Store {
         Write(key, StoreValue(value));
     }
 
+    // Whether what is written here outlives the process (a save file that can be written).
+    virtual bool persistent() const { return false; }
+
     virtual bool HasKey(const std::string& key) = 0;
     // The game never deletes a key; this is the reset of all progress.
     virtual void DeleteAll() = 0;

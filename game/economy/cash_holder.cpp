@@ -186,8 +186,22 @@ void CashHolder::OnTriggerStay(Collider& other) {
     if (other.gameObject().layer != kPlayerLayer || packsRbs.empty()) return;
     readyToBePicked = false;
     SetPickupZone(false);
+    // The starting cash is the player's from the moment the pickup starts, and
+    // "firstMoneyPick" says it has been picked up: so the whole of it is paid now, before the
+    // key is written, and the packs that fly after are only a show. A restart mid-pickup
+    // keeps it all (a kill between the two writes would pay it twice, never lose it).
+    if (starter) {
+        paidAhead_ = HeldMoney();
+        PayWallet(paidAhead_);
+        Prefs::SetInt(SavedKeys::FirstMoneyPick, 1);
+    }
     StartRoutine(Picking(Ref<Transform>(&other.transform())));
-    if (starter) Prefs::SetInt(SavedKeys::FirstMoneyPick, 1);
+}
+
+void CashHolder::PayOut(int amount) {
+    const int already = std::clamp(amount, 0, paidAhead_);
+    paidAhead_ -= already;
+    if (amount - already != 0) PayWallet(amount - already);
 }
 
 Routine CashHolder::Picking(Ref<Transform> target) {
@@ -213,7 +227,7 @@ Routine CashHolder::Picking(Ref<Transform> target) {
             gameObject().scene()->Destroy(flying, kPackDestroyDelay);
         }
         // A pack that vanished meanwhile still pays: its money is the player's.
-        PayWallet(Saturated(std::int64_t{moneyPackValue} + share));
+        PayOut(Saturated(std::int64_t{moneyPackValue} + share));
         SaveCount();
     }
     for (const Ref<Transform>& spot : holders) {
@@ -222,7 +236,7 @@ Routine CashHolder::Picking(Ref<Transform> target) {
             if (auto* box = left->gameObject().GetComponent<BoxCollider>()) box->set_enabled(false);
     }
     co_await Wait::FixedStep();
-    PayWallet(std::max(0, cashBuffer));
+    PayOut(std::max(0, cashBuffer));
     cashBuffer = 0;
     picking = false;
     SaveCount();

@@ -3,7 +3,8 @@
 // the pile's holder spots (up to `packLimit`, the surplus counted in `cashBuffer`); when the
 // player walks into the pickup zone the packs fly onto the player one per frame and pay into
 // the wallet. The pile keeps its pack count and its buffer across restarts. The starter pile
-// holds the starting money and is gone for good once picked up.
+// holds the starting money, pays all of it the moment its pickup starts (its packs then fly
+// as a show) and is gone for good once picked up.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,6 +74,8 @@ class CashHolder : public engine::Behaviour {
 
   private:
     void SaveCount() const;
+    // Pays `amount` into the wallet, less what was paid ahead for the packs on the pile.
+    void PayOut(int amount);
     void SetPickupZone(bool enabled);
     // Fillings running now; `placing` stays set until the last of them ends.
     int fillings_ = 0;
@@ -80,6 +83,9 @@ class CashHolder : public engine::Behaviour {
     // closed mid-filling keeps the whole payment.
     std::int64_t pendingPacks_ = 0;
     bool signShown_ = false;  // an IndicatorShow has put the sign up and not yet taken it down
+    // Money already in the wallet for what lies on the pile: the starter pile pays its
+    // whole sum when its pickup starts.
+    int paidAhead_ = 0;
     std::string bufferKey_;
 };
 

@@ -1,16 +1,19 @@
 #include "game/stations/ingredient_box.hpp"
 
+#include <optional>
 #include <string>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/nav/navagent.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/store/prefs.hpp"
 #include "game/core/pick_up_objects.hpp"
 #include "game/core/tweens.hpp"
 #include "game/services/saved_keys.hpp"
+#include "game/stations/furnace.hpp"
 #include "game/stations/ingredient_count_indicator.hpp"
 
 namespace cafe {
@@ -25,6 +28,22 @@ constexpr int kMealShelfCapacityFactor = 10;
 constexpr float kStoppedSpeed = 1.0f;
 constexpr float kRefusedCopyLifetime = 2.0f;
 const Vector3 kAboveShelf{0, 1, 0};
+
+// The price the cafe sets for `dish`: the `mealCost` of an oven that bakes it, a bought one
+// first (its building key tells, whichever of the two starts first). None when no oven bakes
+// it (bottled water); the item's own cost then stands.
+std::optional<int> DishPrice(const Scene* scene, Food::blankOrMealName dish) {
+    if (!scene) return std::nullopt;
+    std::optional<int> price;
+    for (const Furnace* oven : scene->FindObjectsOfType<Furnace>(true)) {
+        if (oven->inputFoodName != dish) continue;
+        const bool bought =
+            oven->buildingLevel >= 1 || Prefs::GetInt(SavedKeys::Building(oven->buildingId)) == 1;
+        if (bought) return oven->mealCost;
+        if (!price) price = oven->mealCost;
+    }
+    return price;
+}
 
 PickUpObjects* StackOf(Object* o) {
     if (auto* stack = dynamic_cast<PickUpObjects*>(o)) return stack;
@@ -203,7 +222,15 @@ bool IngredientBox::AddCopyOf(const Ref<GameObject>& original) {
     t.set_localPosition(vec::zero);
     t.set_localRotation(slot->localRotation());
     t.set_localScale(vec::one);
-    if (isFood && t.childCount() > 1) TurnIntoMeal(copy);
+    if (isFood && t.childCount() > 1) {
+        TurnIntoMeal(copy);
+        // A meal rebuilt here costs what the same meal baked does, so a restart never changes
+        // what customers pay.
+        FoodManager* food = copy.GetComponent<FoodManager>();
+        if (food)
+            if (std::optional<int> price = DishPrice(gameObject().scene(), food->foodName))
+                food->cost = *price;
+    }
     heldIng.emplace_back(&copy);
     SaveParams();
     return true;

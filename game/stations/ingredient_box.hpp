@@ -48,7 +48,9 @@ class IngredientBox : public engine::Behaviour {
     bool checkIsPlayerStopped = false;
     engine::Ref<IngredientCountIndicator> indicator;
 
-    // Creates one item from the template on the shelf; false when the shelf is full.
+    // Creates one item from the template on the shelf; false when the shelf is full. On a
+    // meal shelf the item is a meal at its dish's price (the mealCost of the oven that bakes
+    // the dish, a bought one first), so a rebuilt meal costs what a baked one does.
     virtual bool AddIng();
     // Moves the topmost matching item of `pickUpObjects` onto the shelf; false when the shelf
     // is full or the stack holds nothing it takes.

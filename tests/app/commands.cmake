@@ -80,6 +80,11 @@ cafe_command_test(NAME keys_lists_types_values_owners RC 0
   BEFORE "script|${CAFE_SCRATCH}/write.cafe|--save|${CAFE_SCRATCH}/listed.db"
   ARGS "keys|--save|${CAFE_SCRATCH}/listed.db"
   OUTPUT "Coins +int +120 +\\(Wallet\\)\nGreeting +string +\"hello there\"\nSpeed +float +0.25\n")
+cafe_command_test(NAME save_in_a_missing_folder RC 2
+  ARGS "sim|--save|${CAFE_SCRATCH}/no_such_folder/save.db|--minutes|0"
+  OUTPUT "there is no folder .*no_such_folder for the save")
+cafe_command_test(NAME keys_of_memory RC 0 ARGS "keys|--memory"
+  OUTPUT "--memory starts an empty store; it holds no keys")
 cafe_command_test(NAME keys_of_missing_save RC 0
   ARGS "keys|--save|${CAFE_SCRATCH}/never_written.db"
   OUTPUT "no save at .*never_written.db")

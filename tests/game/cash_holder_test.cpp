@@ -354,6 +354,29 @@ TEST_F(CashPiles, StarterPileIsPickedUpOncePerInstallation) {
     EXPECT_EQ(Coins(), coins);
 }
 
+// "firstMoneyPick" is stored as the pickup starts, while the packs pay one a frame: a restart a
+// couple of frames in must still leave the player the whole starting cash.
+TEST_F(CashPiles, RestartJustAfterTheStarterPickupStartsKeepsTheWholeStartingCash) {
+    CashHolder& starter = *Find("starter")->GetComponent<CashHolder>();
+    starter.LeaveMoney(300 - starter.startMoneyValue);  // the cafe's 300: 30 packs and a buffer
+    engine.RunSeconds(10);
+    ASSERT_TRUE(starter.readyToBePicked && !starter.placing);
+    ASSERT_EQ(starter.HeldMoney(), 300);
+    const int before = Coins();
+    PlayerAt("starter");
+    engine.Frame();
+    engine.Frame();
+    engine.Frame();
+    ASSERT_TRUE(store.HasKey("firstMoneyPick"));
+    ASSERT_TRUE(Find("starter")->activeSelf()) << "the packs are still flying";
+
+    LoadCafe();
+    engine.RunSeconds(1);
+    EXPECT_EQ(Find("starter"), nullptr);
+    EXPECT_EQ(Coins() - before, 300);
+    EXPECT_EQ(store.GetInt("Coins") - before, 300);
+}
+
 TEST_F(CashPiles, SignGoesDownWithAPileThatSwitchesOffWhileShowingIt) {
     GameObject& sign = engine.scene().Create("StarterSign");
     engine.scene().Create("Label", &sign.transform()).AddComponent<Text>();

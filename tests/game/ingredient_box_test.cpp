@@ -14,6 +14,7 @@
 #include "engine/ui/image.hpp"
 #include "game/minigames/bottle_box.hpp"
 #include "game/services/saved_keys.hpp"
+#include "game/stations/furnace.hpp"
 #include "game/stations/ingredient_box_bottle.hpp"
 #include "game/stations/ingredient_count_indicator.hpp"
 #include "tests/game/shelf_scene.hpp"
@@ -371,6 +372,53 @@ TEST_F(Shelves, RestartRebuildsThePileWithFreshItemsInTheirLook) {
         EXPECT_TRUE(meal.transform().child(1)->gameObject().activeSelf());
     }
     EXPECT_EQ(Prefs::GetInt("KitchenPineappleIngBoxCount"), 3);
+}
+
+// The same dish costs the same whether it was baked or rebuilt on the counter at start: a
+// restored meal takes the price of the oven that bakes its dish, a bought one first.
+TEST_F(Shelves, RestartRebuildsMealsAtThePriceOfTheirDish) {
+    struct Oven {
+        int id;
+        Food::blankOrMealName dish;
+        int mealCost;
+        bool bought;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Oven> ovens;
+        int price;
+    };
+    const Case cases[] = {
+        {"a bought oven of the dish",
+         {{41, Food::blankOrMealName::Pizza_Margaritta, 12, true}},
+         12},
+        {"a bought oven beside one for sale",
+         {{42, Food::blankOrMealName::Pizza_Margaritta, 15, false},
+          {43, Food::blankOrMealName::Pizza_Margaritta, 12, true}},
+         12},
+        {"only an oven for sale", {{44, Food::blankOrMealName::Pizza_Margaritta, 15, false}}, 15},
+        {"an oven of another dish only", {{45, Food::blankOrMealName::Pasta_1, 20, true}}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.DeleteAll();
+        Restart();
+        for (const Oven& o : c.ovens)
+            if (o.bought) Prefs::SetInt(SavedKeys::Building(o.id), 1);
+        Prefs::SetInt("CounterPizza_MargarittaIngBoxCount", 3);
+        // The shelf first, so it starts before the ovens do.
+        IngredientBox& counter = MakeShelf("MealShelf", "Counter", "Blank_Pizza_Margaritta", 14);
+        for (const Oven& o : c.ovens) {
+            Furnace& oven =
+                *Instantiate(Template("Oven"), {0, 0, -20}, Identity()).GetComponent<Furnace>();
+            oven.buildingId = o.id;
+            oven.inputFoodName = oven.outputFoodName = o.dish;
+            oven.mealCost = o.mealCost;
+        }
+        engine.Frame();
+        ASSERT_EQ(counter.GetInredientsCount(), 3);
+        for (auto& meal : counter.heldIng) EXPECT_EQ(IdOf(*meal).cost, c.price);
+    }
 }
 
 TEST_F(Shelves, TwoShelvesOfTheSameNameShareOneCount) {

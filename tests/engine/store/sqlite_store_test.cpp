@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 
-#include "tests/engine/store/failing_reads.hpp"
+#include "tests/engine/store/faulty_disk.hpp"
 #include "tests/engine/store/scratch.hpp"
 
 using namespace engine;
@@ -29,6 +31,44 @@ void RawSql(const fs::path& file, const std::string& sql) {
         << (error ? error : "");
     sqlite3_free(error);
     sqlite3_close(db);
+}
+
+// Every file of a folder with its bytes: what a look at a save must leave as it was.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = cafe_test::ReadFile(e.path());
+    return files;
+}
+
+// The names and sizes of those files, for a failure message.
+std::string Described(const std::map<std::string, std::string>& files) {
+    std::string text;
+    for (const auto& [name, bytes] : files)
+        text += name + " (" + std::to_string(bytes.size()) + " bytes) ";
+    return text;
+}
+
+// Runs `check` where file permissions hold: as root, in a child process that has given up
+// root for the user nobody (the folders it uses must let that user in).
+void WherePermissionsHold(const std::function<void()>& check) {
+    if (geteuid() != 0) {
+        check();
+        return;
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        check();
+        std::fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the check failed as the user nobody (see above); status " << status;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -82,6 +122,54 @@ INSTANTIATE_TEST_SUITE_P(Endings, KilledProcess,
                          [](const auto& info) {
                              return info.param == Ending::Killed ? "Killed" : "ExitWithoutClosing";
                          });
+
+// A game killed while it first makes its save writes the table and the first values with a
+// rollback journal, before the switch to the log: it leaves a journal beside a half-made file.
+// Whatever write it is killed after, a look changes nothing and finds no damage, and the next
+// start opens a good save that keeps what is written to it.
+TEST_F(SaveFile, KilledWhileTheSaveIsFirstMadeOpensAsAGoodSaveNextTime) {
+    int lastKilled = 0;
+    for (int write = 1; write <= 64 && !HasFailure(); ++write) {
+        SCOPED_TRACE("killed after write " + std::to_string(write));
+        std::error_code ec;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            fs::remove(path.string() + suffix, ec);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            cafe_test::FaultyDisk disk;
+            disk.KillAfterWrites(write);
+            new SqliteStore(path);  // never closed
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status)) break;  // the save was made before this write
+        ASSERT_TRUE(WIFSIGNALED(status));
+        lastKilled = write;
+
+        const auto left = FolderBytes(scratch.path());
+        {
+            SqliteStore look(path, SqliteStore::Mode::Look);
+            EXPECT_FALSE(look.damage());
+            EXPECT_FALSE(look.failure());
+        }
+        const auto after = FolderBytes(scratch.path());
+        EXPECT_TRUE(after == left)
+            << "a look changes nothing: " << Described(left) << "became " << Described(after);
+
+        ::testing::internal::CaptureStderr();
+        {
+            SqliteStore store(path);
+            EXPECT_TRUE(store.persistent());
+            EXPECT_FALSE(store.setAside());
+            store.SetInt("Coins", 300);
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(SqliteStore(path).GetInt("Coins"), 300);
+    }
+    EXPECT_GE(lastKilled, 3) << "the kills came while the save was being made";
+}
 
 struct DamageCase {
     const char* what;
@@ -178,6 +266,23 @@ TEST_P(DamagedSave, IsSetAsideWithBothPathsReportedAndAFreshSaveStarts) {
     EXPECT_EQ(reopened.GetInt("Coins"), 42);
 }
 
+TEST_P(DamagedSave, LookingReportsTheDamageAndChangesNothing) {
+    GetParam().make(path);
+    const auto before = FolderBytes(scratch.path());
+    ::testing::internal::CaptureStderr();
+    {
+        SqliteStore look(path, SqliteStore::Mode::Look);
+        EXPECT_TRUE(look.damage());
+        EXPECT_FALSE(look.setAside());
+        EXPECT_FALSE(look.persistent());
+        EXPECT_TRUE(look.Entries().empty());
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const auto after = FolderBytes(scratch.path());
+    EXPECT_TRUE(after == before) << "the damaged save stays where it is: " << Described(before)
+                                 << "became " << Described(after);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, DamagedSave, ::testing::ValuesIn(kDamaged), [](const auto& info) {
     std::string name;
     for (char c : std::string(info.param.what))
@@ -229,6 +334,50 @@ TEST_F(SaveFile, UnusableLocationKeepsTheGameRunningInMemory) {
     EXPECT_EQ(cafe_test::ReadFile(scratch / "file"), "not a folder");
 }
 
+// A save the game may not write, a read-only file or a file in a read-only folder, is read and
+// played from memory with a word that progress is not kept; the file stays as it was.
+TEST_F(SaveFile, SaveThatCannotBeWrittenIsReadAndPlayedFromMemory) {
+    fs::permissions(scratch.path(), fs::perms::all);
+    for (const bool folderLocked : {false, true}) {
+        SCOPED_TRACE(folderLocked ? "a read-only folder" : "a read-only file");
+        WherePermissionsHold([&] {
+            const fs::path folder = scratch / (folderLocked ? "folder" : "file");
+            const fs::path save = folder / "save.db";
+            fs::create_directory(folder);
+            {
+                SqliteStore store(save);
+                store.SetInt("Coins", 120);
+                store.SetString("reg_day", "12/23/26");
+            }
+            const fs::path locked = folderLocked ? folder : save;
+            const fs::perms was = fs::status(locked).permissions();
+            fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec |
+                                        fs::perms::group_read | fs::perms::others_read);
+            const std::string bytes = cafe_test::ReadFile(save);
+
+            ::testing::internal::CaptureStderr();
+            {
+                SqliteStore store(save);
+                EXPECT_FALSE(store.persistent());
+                EXPECT_TRUE(store.readOnly());
+                EXPECT_FALSE(store.setAside());
+                EXPECT_FALSE(store.damage());
+                EXPECT_EQ(store.GetInt("Coins"), 120);
+                EXPECT_EQ(store.GetString("reg_day"), "12/23/26");
+                store.SetInt("Coins", 130);
+                EXPECT_EQ(store.GetInt("Coins"), 130) << "the game plays on in memory";
+            }
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find(save.string()), std::string::npos) << err;
+            EXPECT_NE(err.find("will not be kept"), std::string::npos) << err;
+            EXPECT_TRUE(cafe_test::ReadFile(save) == bytes) << "the save is left as it was";
+
+            fs::permissions(locked, was);
+            EXPECT_EQ(SqliteStore(save).GetInt("Coins"), 120);
+        });
+    }
+}
+
 // Another connection that keeps the file locked for itself, as a second copy of the game might.
 class ExclusiveHolder {
   public:
@@ -260,12 +409,12 @@ TEST_F(SaveFile, LockedSaveIsNotTakenForADamagedOne) {
 }
 
 TEST_F(SaveFile, ReadThatFailsLaterIsReportedAndGivesTheDefault) {
-    cafe_test::FailingReads disk;
+    cafe_test::FaultyDisk disk;
     SqliteStore store(path);
     store.SetInt("Coins", 77);
     // Another connection's commit makes the first read the file again rather than its cache.
     SqliteStore(path).SetInt("PlayerLevel", 2);
-    disk.Fail(true);
+    disk.FailReads(true);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(store.GetInt("Coins", -1), -1);
     EXPECT_EQ(store.GetString("reg_day", "none"), "none");
@@ -276,7 +425,7 @@ TEST_F(SaveFile, ReadThatFailsLaterIsReportedAndGivesTheDefault) {
     EXPECT_NE(err.find("reading 'Coins'"), std::string::npos) << err;
     EXPECT_NE(err.find("writing 'Coins'"), std::string::npos) << err;
     EXPECT_NE(err.find(path.string()), std::string::npos) << err;
-    disk.Fail(false);
+    disk.FailReads(false);
     EXPECT_EQ(store.GetInt("Coins", -1), 77) << "reads work again once the disk does";
     EXPECT_EQ(store.GetInt("PlayerLevel"), 2);
 }

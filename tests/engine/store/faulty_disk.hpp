@@ -1,29 +1,39 @@
 #pragma once
 // A file system layer under SQLite that can be told to fail every read, standing for a disk
-// that goes bad while the game runs. While it lives it is the default for new connections.
+// that goes bad while the game runs, or to kill the process right after a given write, standing
+// for a game killed at that moment. While it lives it is the default for new connections.
+#include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace cafe_test {
 
-class FailingReads {
+class FaultyDisk {
   public:
-    FailingReads() {
+    FaultyDisk() {
         real_ = sqlite3_vfs_find(nullptr);
         vfs_ = *real_;
-        vfs_.zName = "cafe-failing-reads";
+        vfs_.zName = "cafe-faulty-disk";
         vfs_.szOsFile = static_cast<int>(sizeof(Wrapped)) + real_->szOsFile;
         vfs_.xOpen = &Open;
         sqlite3_vfs_register(&vfs_, 1);
     }
-    ~FailingReads() {
+    ~FaultyDisk() {
         failing_ = false;
+        killAfter_ = 0;
         sqlite3_vfs_unregister(&vfs_);
         sqlite3_vfs_register(real_, 1);
     }
-    FailingReads(const FailingReads&) = delete;
-    FailingReads& operator=(const FailingReads&) = delete;
+    FaultyDisk(const FaultyDisk&) = delete;
+    FaultyDisk& operator=(const FaultyDisk&) = delete;
 
-    void Fail(bool on) { failing_ = on; }
+    void FailReads(bool on) { failing_ = on; }
+    // The process is killed (SIGKILL) right after its n-th write to any file from now on;
+    // 0: never.
+    void KillAfterWrites(int n) {
+        killAfter_ = n;
+        writes_ = 0;
+    }
 
   private:
     struct Wrapped {
@@ -45,7 +55,9 @@ class FailingReads {
         return failing_ ? SQLITE_IOERR_READ : M(f)->xRead(R(f), p, n, o);
     }
     static int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
-        return M(f)->xWrite(R(f), p, n, o);
+        const int rc = M(f)->xWrite(R(f), p, n, o);
+        if (killAfter_ > 0 && ++writes_ == killAfter_) kill(getpid(), SIGKILL);
+        return rc;
     }
     static int Truncate(sqlite3_file* f, sqlite3_int64 s) { return M(f)->xTruncate(R(f), s); }
     static int Sync(sqlite3_file* f, int flags) { return M(f)->xSync(R(f), flags); }
@@ -85,6 +97,8 @@ class FailingReads {
 
     static inline sqlite3_vfs* real_ = nullptr;
     static inline bool failing_ = false;
+    static inline int killAfter_ = 0;
+    static inline int writes_ = 0;
     sqlite3_vfs vfs_{};
 };
 
