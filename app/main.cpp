@@ -1,6 +1,7 @@
-// The `cafe` command: play, sim, script and keys, each in its own file of app/.
+// The `cafe` command: play, sim, script, keys and fmt, each in its own file of app/.
 #include <CLI/CLI.hpp>
 
+#include "app/fmt.hpp"
 #include "app/keys.hpp"
 #include "app/play.hpp"
 #include "app/script.hpp"
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
     CLI::App* keysCommand = app.add_subcommand("keys", "list the saved state key by key");
     AddStoreOptions(*keysCommand, keys);
 
+    FmtOptions layout;
+    CLI::App* fmtCommand = app.add_subcommand("fmt", "lay content files out in the content layout");
+    fmtCommand->add_option("PATHS", layout.paths, "files, or folders of .json files")->required();
+    fmtCommand->add_flag("--check", layout.check, "change nothing; list the files that differ");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -50,5 +56,6 @@ int main(int argc, char** argv) {
     if (*simCommand) return RunSimCommand(sim);
     if (*scriptCommand) return RunScriptCommand(script);
     if (*keysCommand) return RunKeysCommand(keys);
+    if (*fmtCommand) return RunFmtCommand(layout);
     return 2;
 }

@@ -115,14 +115,16 @@ class FileLoader final : public LoadContext {
         }
         std::string id = j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>() : "";
         Scope scope(where_, "object '" + (id.empty() ? fallback : id) + "'");
-        static const std::set<std::string> keys = {"id",         "name",     "template", "active",
-                                                   "layer",      "position", "rotation", "scale",
-                                                   "components", "children", "set",      "comment"};
+        static const std::set<std::string> keys = {
+            "id",       "name",  "template",   "base",     "active", "layer",  "position",
+            "rotation", "scale", "components", "children", "set",    "comment"};
         for (auto& k : j.items())
             if (!keys.count(k.key())) Fail("unknown key '" + k.key() + "'");
 
         GameObject* o;
-        if (j.contains("template")) {
+        if (j.contains("base")) {
+            o = &LoadBase(j, parent);
+        } else if (j.contains("template")) {
             if (!j["template"].is_string()) Fail("\"template\" is a template's name");
             const GameObject& t = files_.Template(scene_, j["template"].get<std::string>());
             o = asTemplate_ ? &CopyIntoTemplate(t, parent) : &scene_.Instantiate(t, parent);
@@ -136,7 +138,7 @@ class FileLoader final : public LoadContext {
                                        : &scene_.Create(name, parent);
             o->fileId = id;
         }
-        if (!id.empty()) {
+        if (!id.empty() && !(ids_.count(id) && ids_[id] == o)) {
             if (ids_.count(id)) Fail("the id '" + id + "' is used twice in this file");
             ids_[id] = o;
         }
@@ -170,6 +172,34 @@ class FileLoader final : public LoadContext {
                 LoadObject(c, &t, "children[" + std::to_string(i++) + "]");
         }
         return *o;
+    }
+
+    // A variant: the base template's whole tree with the base's own ids, so that the variant
+    // reads as the base with a few changes and its `set` and references can name the base's
+    // parts by id ("#look") as well as by path.
+    GameObject& LoadBase(const Json& j, Transform* parent) {
+        if (!asTemplate_ || parent)
+            Fail(
+                "\"base\" is for a template's root; a scene object copies a template with "
+                "\"template\"");
+        if (j.contains("template")) Fail("a template has a \"base\" or is a \"template\" copy");
+        if (!j["base"].is_string()) Fail("\"base\" is a template's name");
+        const GameObject& base = files_.Template(scene_, j["base"].get<std::string>());
+        GameObject& o = CopyIntoTemplate(base, nullptr);
+        std::function<void(GameObject&)> enlist = [&](GameObject& x) {
+            if (!x.fileId.empty() && x.fileId.find('/') == std::string::npos) ids_[x.fileId] = &x;
+            for (Transform* child : x.transform().children()) enlist(child->gameObject());
+        };
+        enlist(o);
+        if (j.contains("id") && j["id"].is_string()) {
+            std::string id = j["id"].get<std::string>();
+            if (id != o.fileId) {
+                if (ids_.count(id)) Fail("the id '" + id + "' is used twice in this file");
+                ids_.erase(o.fileId);
+                o.fileId = id;
+            }
+        }
+        return o;
     }
 
     Vector3 Vec3(const Json& v, const char* what) {

@@ -124,3 +124,18 @@ cafe_registry_failure(unknown_method "2: @Toggle has no method 'Explode'")
 cafe_registry_failure(disabled_instance "3: no active Text in the scene")
 cafe_registry_failure(count_is_read_only "2: cannot set .*count cannot be set")
 cafe_registry_failure(dangling_reference "2: cannot set #toggle Toggle.graphic to #nobody: no object with the id 'nobody'")
+
+# cafe fmt: --check lists the files not laid out and exits 1; laying out makes the check pass;
+# a file with a key twice is named and left alone.
+file(COPY ${CMAKE_SOURCE_DIR}/tests/app/fmt/unlaid.json DESTINATION ${CAFE_SCRATCH}/fmt)
+cafe_command_test(NAME fmt_check_lists RC 1
+  ARGS "fmt|--check|tests/app/fmt/laid.json|tests/app/fmt/unlaid.json"
+  OUTPUT "^tests/app/fmt/unlaid.json\n$")
+cafe_command_test(NAME fmt_lays_out RC 0
+  BEFORE "fmt|${CAFE_SCRATCH}/fmt/unlaid.json" ARGS "fmt|--check|${CAFE_SCRATCH}/fmt"
+  OUTPUT "^$")
+cafe_command_test(NAME fmt_key_twice RC 1
+  ARGS "fmt|--check|tests/app/fmt/twice.json"
+  OUTPUT "tests/app/fmt/twice.json: the key 'name' appears twice")
+cafe_command_test(NAME fmt_no_such_file RC 1
+  ARGS "fmt|--check|tests/app/fmt/none.json" OUTPUT "none.json: no such file or folder")

@@ -119,6 +119,51 @@ TEST_F(SceneFileTest, TemplateCopyPointsIntoItselfAndTakesOverrides) {
     EXPECT_EQ(root->item->GetComponent<Probe>()->awakes, 0);
 }
 
+TEST_F(SceneFileTest, VariantIsItsBaseWithTheBasesIdsAndItsOwnChanges) {
+    Scene& s = engine.LoadSceneNow(files.IndexOf("variants"));
+    const GameObject& tall = files.Template(s, "crate_tall");
+    EXPECT_EQ(tall.name, "TallCrate");
+    EXPECT_EQ(tall.fileId, "root");
+    const auto probes = tall.GetComponents<Probe>();
+    ASSERT_EQ(probes.size(), 2u);  // the base's, then the one the variant adds
+    GameObject* slot = tall.Find("Slot");
+    GameObject* lid = tall.Find("Lid");
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(lid, nullptr);
+    EXPECT_EQ(slot->fileId, "slot");  // the base's own id, not "root/slot"
+    EXPECT_EQ(slot->transform().localPosition(), Vector3(0, 1, 0));
+    EXPECT_FALSE(slot->activeSelf());
+    auto* slotProbe = slot->GetComponent<Probe>();
+    EXPECT_EQ(probes[0]->count, 3);
+    EXPECT_EQ(probes[0]->target.get(), slotProbe);  // the variant's own slot, not the base's
+    EXPECT_EQ(slotProbe->target.get(), probes[0]);
+    EXPECT_EQ(slotProbe->label, "tall slot");
+    EXPECT_EQ(probes[1]->label, "extra");
+    EXPECT_EQ(probes[1]->target.get(), slotProbe);  // "#slot" names the base's part
+    EXPECT_EQ(lid->GetComponent<Probe>()->target.get(), probes[0]);
+
+    // The base itself is left as it was.
+    const GameObject& crate = files.Template(s, "crate");
+    EXPECT_EQ(crate.GetComponent<Probe>()->count, 1);
+    EXPECT_TRUE(crate.Find("Slot")->activeSelf());
+    EXPECT_EQ(crate.Find("Slot")->GetComponent<Probe>()->label, "slot");
+
+    // A variant of a variant, whose root takes a new id.
+    const GameObject& taller = files.Template(s, "crate_taller");
+    EXPECT_EQ(taller.name, "TallCrate");
+    EXPECT_EQ(taller.fileId, "top");
+    EXPECT_EQ(taller.GetComponent<Probe>()->count, 3);
+    EXPECT_EQ(taller.Find("Slot")->GetComponent<Probe>()->label, "taller slot");
+
+    // Copies in the scene: ids under the instance's, as for any template.
+    GameObject* placed = s.FindByFileId("tall");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->Find("Slot")->fileId, "tall/slot");
+    EXPECT_EQ(placed->Find("Lid")->fileId, "tall/lid");
+    EXPECT_EQ(placed->GetComponent<Probe>()->target.get(),
+              placed->Find("Slot")->GetComponent<Probe>());
+}
+
 TEST_F(SceneFileTest, InstantiatedCopyRemapsInnerReferencesAndWakes) {
     Scene& s = engine.LoadSceneNow(0);
     auto* root = s.FindByFileId("shelf")->GetComponent<Probe>();
@@ -174,6 +219,11 @@ TEST_F(SceneFileTest, BrokenFilesNameTheFileTheObjectAndTheField) {
         {"bad_enum",
          {"scenes/bad_enum.json", "object 'e'", "field 'kind'", "Soup", "Ingredient, Blank, Meal"}},
         {"self_template", {"templates/loop.json", "contains itself"}},
+        {"base_in_scene", {"scenes/base_in_scene.json", "object 'g'", "template's root"}},
+        {"base_and_copy", {"templates/base_and_copy.json", "\"base\" or is a \"template\""}},
+        {"base_loop", {"templates/base_loop.json", "contains itself"}},
+        {"base_twice", {"templates/base_twice.json", "object 'slot'", "used twice"}},
+        {"base_unknown", {"templates/no_such_crate.json", "cannot be read"}},
     };
     for (const Case& c : cases) {
         std::string error = LoadError(c.scene);
