@@ -47,12 +47,14 @@ bool HoldsIngredient(const PickUpObjects& stack, Food::ingredientsName name) {
     });
 }
 
-bool HoldsMeal(const PickUpObjects& stack) {
-    return std::any_of(stack.inventory.begin(), stack.inventory.end(), [](const auto& item) {
+bool Holds(const PickUpObjects& stack, Food::foodType type) {
+    return std::any_of(stack.inventory.begin(), stack.inventory.end(), [type](const auto& item) {
         const FoodManager* f = ItemOf(item);
-        return f && f->type == Food::foodType::Meal;
+        return f && f->type == type;
     });
 }
+
+bool HoldsMeal(const PickUpObjects& stack) { return Holds(stack, Food::foodType::Meal); }
 
 // The ingredient a shelf holds, read from its item template.
 const FoodManager* ShelfItem(const Transform& shelf) {
@@ -313,7 +315,11 @@ Routine Tutorial::Stage4() {
                               : &table->transform();
         DrawPathTo(*slot);
         StartUpPoint(*slot);
-        while (table && table->GetBlanksCount() < 1) co_await Wait::EndOfFrame();
+        // A blank taken in the frame it appeared (the player waiting in the output zone) is
+        // seen in the player's hands.
+        while (table && table->GetBlanksCount() < 1 &&
+               !(stack && Holds(*stack, Food::foodType::Blank)))
+            co_await Wait::EndOfFrame();
         if (table) table->timeToCook = prepTime;
         while (table && table->GetBlanksCount() > 0) co_await Wait::EndOfFrame();
     } else {
@@ -342,7 +348,8 @@ Routine Tutorial::Stage4() {
                                       : &oven->transform();
             DrawPathTo(*mealSlot);
             StartUpPoint(*mealSlot);
-            while (oven && oven->GetMealsCount() < 1) co_await Wait::EndOfFrame();
+            while (oven && oven->GetMealsCount() < 1 && !(stack && HoldsMeal(*stack)))
+                co_await Wait::EndOfFrame();
             if (oven) oven->timeToCook = bakeTime;
             while (oven && oven->GetMealsCount() > 0) co_await Wait::EndOfFrame();
         } else if (oven) {
@@ -366,7 +373,9 @@ Routine Tutorial::Stage4() {
         Transform& till = kassa ? *kassa : cash->transform();
         DrawPathTo(till);
         StartUpPoint(till);
-        while (cash && !cash->readyToBePicked) co_await Wait::FixedStep();
+        // A player already standing on the pile collects the payment in the physics step it
+        // becomes ready: the pickup under way shows it was there.
+        while (cash && !cash->readyToBePicked && !cash->picking) co_await Wait::FixedStep();
         if (cash) StartUpPoint(cash->transform());
         StopPath();
         while (cash && cash->readyToBePicked) co_await Wait::FixedStep();

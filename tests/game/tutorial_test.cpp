@@ -1,7 +1,8 @@
 // The tutorial in the small cafe of tests/game/content/tutorial/cafe.json: a first play walked
 // through every stage in order, with the values it changes on the customer line, the stack,
 // the prep table and the oven put back when they should be; relaunches in the middle of the
-// buildings; launches after stage 5 that only finish; a tutorial with nothing to show.
+// buildings and at the oven; launches after stage 5 that only finish; a tutorial with nothing
+// to show.
 #include "game/progression/tutorial.hpp"
 
 #include <gtest/gtest.h>
@@ -367,6 +368,49 @@ TEST_F(TutorialScene, ALaunchAtStageFiveOrLaterOnlyFinishes) {
         EXPECT_FALSE(store.HasKey(SavedKeys::TutorTransform));
         EXPECT_EQ(Events().Count("tutor_progress"), 0);
     }
+}
+
+// A blank taken the frame it appears, a meal baked in the player's hands, a payment collected
+// the physics step it lands: the tutorial sees each and goes on.
+TEST_F(TutorialScene, ResumedAtStageFourItMissesNothingTakenTheMomentItAppears) {
+    store.SetInt(SavedKeys::TutorStage, 4);
+    store.SetInt(SavedKeys::TutorTransform, 3);
+    store.SetInt(SavedKeys::FirstMoneyPick, 1);
+    store.SetInt(SavedKeys::Building(2), 1);
+    store.SetInt(SavedKeys::Building(3), 1);
+    Load([&] {
+        StandAt(kFarAway);
+        // The scene's meals per order differ from what the tutorial keeps for stage 5.
+        Line().mealMaxCount = 3;
+    });
+    ASSERT_TRUE(RunUntil([&] { return Table().timeToCook == 1.0f; }, 1));
+    // The player waits in the output zone: the blank is taken in the frame it appears.
+    StandAt(kPrepTableOut);
+    Table().SpawnBlank();
+    ASSERT_TRUE(RunUntil([&] { return Holds(Stack(), Food::foodType::Blank); }, 2));
+    ASSERT_TRUE(RunUntil([&] { return Oven().timeToCook == 1.0f; }, 1));
+    EXPECT_FLOAT_EQ(Table().timeToCook, 4.0f);
+
+    // Baked where the player stands (a bake zone calls the oven's Process with the player's
+    // stack): the oven's piles never see it.
+    StandAt(kFarAway);
+    Oven().Process(Stack());
+    ASSERT_TRUE(RunUntil([&] { return Holds(Stack(), Food::foodType::Meal); }, 2));
+    ASSERT_TRUE(RunUntil([&] { return Oven().timeToCook == 4.0f; }, 1));
+    Run(0.2);
+    EXPECT_EQ(Tutor().curTargetObject.get(), &Find("mealShelf")->transform());
+    EXPECT_EQ(PathLine().endPoint.get(), &Find("mealShelf")->transform());
+
+    StandAt(kMealShelfZone);
+    ASSERT_TRUE(RunUntil([&] { return !Holds(Stack(), Food::foodType::Meal); }, 2));
+    // The player waits on the pile as the customer pays.
+    StandAt(kTillCash);
+    TillPile().LeaveMoney(2);
+    ASSERT_TRUE(RunUntilStage(7, 4));
+    // Stage 3 did not run since the launch: stage 5 puts back the scene's value it was given.
+    EXPECT_EQ(Line().mealMaxCount, Tutor().initialMaxMealCount);
+    EXPECT_EQ(Line().mealMaxCount, 2);
+    EXPECT_EQ((std::vector<int>{4, 5, 6, 7}), stages);
 }
 
 // ---- a tutorial with nothing to show ------------------------------------------------------
