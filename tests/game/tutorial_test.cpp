@@ -238,6 +238,7 @@ TEST_F(TutorialScene, FromAFreshStoreEveryStageIsEnteredInOrderAndEveryValueIsPu
     ASSERT_TRUE(
         RunUntil([&] { return !HoldsIngredient(Stack(), Food::ingredientsName::Dough); }, 6));
     EXPECT_EQ(SavedStage(), 3) << "the tomatoes are still carried";
+    // The cheese shelf comes last; the player carries no cheese, so it is passed at once.
     StandAt(kKitchenTomato);
     ASSERT_TRUE(RunUntilStage(4, 6));
     EXPECT_EQ(PathLine().endPoint.get(), Table().blankPositions[0].get());
