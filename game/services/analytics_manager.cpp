@@ -32,6 +32,19 @@ void AnalyticsManager::SendBuildingLevel(const std::string& buildingName, int bu
     ConsoleLog("analytics: " + event);
 }
 
+void AnalyticsManager::SendTutorProgress(const std::string& type, int stage,
+                                         const std::string& action) {
+    const std::string guard = SavedKeys::TutorProgressGuard(type, stage, action);
+    if (Prefs::HasKey(guard)) return;
+    Prefs::SetInt(guard, 1);
+    Services::ProgressAnalytics().ProgressionEvent(ProgressionStatus::Start,
+                                                   type + " tutor Stage " + std::to_string(stage));
+    Json params = Json::object();
+    params[type] = std::to_string(stage) + "_" + action;
+    Services::EventAnalytics().Event("tutor_progress", params);
+    Services::EventAnalytics().Flush();
+}
+
 CAFE_REGISTER(AnalyticsManager) { type.Base<Behaviour>(); }
 
 }  // namespace cafe

@@ -25,6 +25,7 @@ TEST(SavedKeys, BuiltKeysKeepTheirExactSpelling) {
         {SavedKeys::WorkerLevel("Cook1"), "worker_Cook1_level"},
         {SavedKeys::Pointed("Oven", 200), "Oven200_Pointed"},
         {SavedKeys::SkinAds(2), "skin_2_ad"},
+        {SavedKeys::TutorProgressGuard("mainTutor", 3, ""), "mainTutor3"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.built, c.expected);
 }
@@ -42,6 +43,9 @@ TEST(SavedKeys, EveryKeyNamesItsOwner) {
         {"17CashCount", "CashHolder"},
         {"worker_Cook1_level", "WorkerManager"},
         {"TutorStage", "Tutorial"},
+        {"TutorTransform", "Tutorial"},
+        {"mainTutor3", "AnalyticsManager (one-time guard)"},
+        {"mainTutor", ""},
         {"something else", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(SavedKeys::Owner(c.key), c.owner) << c.key;
