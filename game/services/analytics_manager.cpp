@@ -32,6 +32,21 @@ void AnalyticsManager::SendBuildingLevel(const std::string& buildingName, int bu
     ConsoleLog("analytics: " + event);
 }
 
+bool AnalyticsManager::SendQuestProgress(const std::string& type, int amount) {
+    const std::string guard = SavedKeys::QuestProgressGuard(type, amount);
+    if (Prefs::HasKey(guard)) return false;
+    Prefs::SetInt(guard, 1);
+    const std::string name = SavedKeys::QuestAnalyticsName(type);
+    Services::ProgressAnalytics().ProgressionEvent(
+        ProgressionStatus::Complete, "completed " + name + " " + std::to_string(amount));
+    Json params = Json::object();
+    params[name] = amount;
+    Services::EventAnalytics().Event("quest", params);
+    Services::EventAnalytics().Flush();
+    ConsoleLog("analytics: quest " + name + " " + std::to_string(amount));
+    return true;
+}
+
 CAFE_REGISTER(AnalyticsManager) { type.Base<Behaviour>(); }
 
 }  // namespace cafe

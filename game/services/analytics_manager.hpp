@@ -17,6 +17,9 @@ class AnalyticsManager : public engine::Behaviour {
     // per name, level and parameter.
     static void SendBuildingLevel(const std::string& buildingName, int buildingLevel,
                                   const std::string& buildingParam);
+    // A quest reached its target `amount`. Sent once per quest name (spaces as "_") and
+    // amount; true when this is the first report, false when it was sent before.
+    static bool SendQuestProgress(const std::string& type, int amount);
     static void ConsoleLog(const std::string& message);
 };
 
