@@ -12,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/scenefile.hpp"
+#include "engine/fx/particle_effect.hpp"
 #include "engine/services/local_analytics.hpp"
 #include "engine/services/services.hpp"
 #include "engine/store/memory_store.hpp"
@@ -201,6 +202,7 @@ TEST_F(Quests, AReusableQuestClaimedAtSevenOfFiveTargetsTenAndKeepsItsCount) {
     Launch();
     Claim("Serve customers");
     EXPECT_EQ(Coins(), 150);
+    EXPECT_TRUE(Panel("Serve customers").GetComponentInChildren<ParticleEffect>(true)->isPlaying());
     EXPECT_EQ(store.GetInt("Coins"), 150);
     EXPECT_EQ(store.GetInt("ManageClients_target"), 10);
     EXPECT_EQ(store.GetInt("ManageClients_current"), 7);

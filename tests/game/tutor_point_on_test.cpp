@@ -12,6 +12,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scenefile.hpp"
 #include "engine/store/memory_store.hpp"
 #include "engine/store/prefs.hpp"
 #include "engine/ui/camera.hpp"
@@ -280,6 +281,37 @@ TEST_F(WayPointers, ThePointerWithoutTheWayHoldsTheCameraThreeSecondsAndLeavesAr
     EXPECT_EQ(cam->GetTarget(), &p.transform()) << "still held after 2.5 s";
     RunReal(0.6);
     EXPECT_EQ(cam->GetTarget(), &player->transform());
+}
+
+// ---- the template ---------------------------------------------------------------------------
+
+TEST(WayPointerTemplate, ACopyPointsAtItsOwnSpotUnderItsOwnNameAndTarget) {
+    MemoryStore store;
+    Prefs::Use(&store);
+    TutorPointOn::isInProgress = false;
+    store.SetInt("Coins", 160);
+    {
+        Engine engine;
+        engine.SetFixedFrameTime(1.0f / 60.0f);
+        SceneFiles files(SceneFiles::DefaultContentDir());
+        files.LoadFile(engine.NewScene("pointers"),
+                       CAFE_SOURCE_DIR "/tests/game/content/pointers/cafe.json");
+        engine.RunSeconds(0.5);
+        GameObject* spot = engine.scene().FindByFileId("ovenPointer");
+        ASSERT_NE(spot, nullptr);
+        TutorPointOn* p = spot->GetComponent<TutorPointOn>();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->moneyTarget, 150);
+        ASSERT_TRUE(p->arrow);
+        EXPECT_TRUE(p->arrow->transform().IsChildOf(spot->transform()));
+        EXPECT_TRUE(TutorPointOn::isInProgress);
+        EXPECT_EQ(store.GetInt("OvenPointer150_Pointed"), 1);
+        EXPECT_TRUE(p->arrow->activeSelf());
+        EXPECT_EQ(p->arrow->transform().position(), spot->transform().position());
+        EXPECT_FALSE(engine.scene().FindObjectOfType<PlayerMovement>(true)->enabled());
+    }
+    TutorPointOn::isInProgress = false;
+    Prefs::Use(nullptr);
 }
 
 }  // namespace
