@@ -45,6 +45,21 @@ void AnalyticsManager::SendTutorProgress(const std::string& type, int stage,
     Services::EventAnalytics().Flush();
 }
 
+bool AnalyticsManager::SendQuestProgress(const std::string& type, int amount) {
+    const std::string guard = SavedKeys::QuestProgressGuard(type, amount);
+    if (Prefs::HasKey(guard)) return false;
+    Prefs::SetInt(guard, 1);
+    const std::string name = SavedKeys::QuestAnalyticsName(type);
+    Services::ProgressAnalytics().ProgressionEvent(
+        ProgressionStatus::Complete, "completed " + name + " " + std::to_string(amount));
+    Json params = Json::object();
+    params[name] = amount;
+    Services::EventAnalytics().Event("quest", params);
+    Services::EventAnalytics().Flush();
+    ConsoleLog("analytics: quest " + name + " " + std::to_string(amount));
+    return true;
+}
+
 CAFE_REGISTER(AnalyticsManager) { type.Base<Behaviour>(); }
 
 }  // namespace cafe

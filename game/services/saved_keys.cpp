@@ -47,6 +47,15 @@ std::string Pointed(const std::string& name, int target) {
     return name + std::to_string(target) + "_Pointed";
 }
 std::string SkinAds(int skin) { return "skin_" + std::to_string(skin) + "_ad"; }
+std::string QuestAnalyticsName(const std::string& questName) {
+    std::string name = questName;
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    return name;
+}
+std::string QuestProgressGuard(const std::string& questName, int amount) {
+    return QuestAnalyticsName(questName) + std::to_string(amount);
+}
 std::string BuildingLevelGuard(const std::string& name, int level, const std::string& param) {
     return name + std::to_string(level) + (param.empty() ? std::string("none") : param);
 }
