@@ -185,6 +185,39 @@ TEST_F(IngredientCutGame, OneBladePassCutsAnIngredientOnce) {
     Release();
 }
 
+// A box cut in two leaves two boxes face to face, which look like the whole block: the
+// cheese on the board seemed never to be cut. Every ingredient's pieces part along the cut.
+TEST_F(IngredientCutGame, EveryCutLeavesItsTwoPiecesApartSoItShows) {
+    ASSERT_EQ(game->slicerObjects.size(), 3u) << "dough, tomato and cheese on the board";
+    ASSERT_TRUE(game->Try_StartMiniGame(*player));
+    engine.RunSeconds(1.1);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(game->slicerObjects[static_cast<std::size_t>(k)]->gameObject().name);
+        for (const Vector3 across : {Vector3{1, 0, 0}, Vector3{0, 0, 1}}) {
+            Slicer* piece = LivePiece(k);
+            ASSERT_NE(piece, nullptr);
+            const Bounds whole = *piece->bounds();
+            GameObject* positive = nullptr;
+            GameObject* negative = nullptr;
+            ASSERT_TRUE(piece->Slice(Plane(across, whole.center), Sliceable::NewSliceId(),
+                                     [&](GameObject& a, GameObject& b) {
+                                         positive = &a;
+                                         negative = &b;
+                                     }));
+            ASSERT_TRUE(positive && negative);
+            const Bounds a = *positive->GetComponent<Slicer>()->bounds();
+            const Bounds b = *negative->GetComponent<Slicer>()->bounds();
+            const float gap = glm::dot(across, a.min()) - glm::dot(across, b.max());
+            EXPECT_NEAR(gap, 2 * Slicer::kCutGap, 1e-4f) << "a gap the player sees";
+            EXPECT_NEAR(glm::dot(across, (a.center + b.center) * 0.5f),
+                        glm::dot(across, whole.center), 0.02f)
+                << "the pieces stay where the ingredient lay";
+            engine.Frame();
+        }
+    }
+    EXPECT_EQ(game->cuts, (std::vector<int>{2, 2, 2})) << "each cut still counts";
+}
+
 TEST_F(IngredientCutGame, UnidentifiedCutsComeAtMostOncePerDelayEvenOnTheirPieces) {
     UseIngredients(1);
     ASSERT_TRUE(game->Try_StartMiniGame(*player));
