@@ -17,6 +17,7 @@
 #include "engine/fx/mesh_renderer.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/nav/navagent.hpp"
+#include "engine/ui/camera.hpp"
 
 using namespace engine;
 using namespace cafe;
@@ -421,6 +422,41 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "no knife"}),
     [](const ::testing::TestParamInfo<UnplayableCase>& info) { return info.param.name; });
+
+// The close-up shows the board; the player parked for the game stands out of the picture
+// rather than as a body cut open by the near clip plane in a corner of it.
+TEST_F(IngredientCutGame, CloseUpShowsTheBoardAndNotThePlayerParkedForIt) {
+    GameObject& inZone = *table->gameObject().Find("Main/InZone");
+    movement->GoTo(inZone.transform().position());
+    ASSERT_GT(RunUntil([&] { return game->gameInProgress; }, 5), 0);
+    engine.RunSeconds(3);  // the camera has landed, the player has walked to its place
+    ASSERT_FALSE(game->camIsMoving);
+    ASSERT_LT(glm::length(player->GetComponent<NavAgent>()->velocity()), 1e-3f);
+    const Camera& cam = *Camera::main();
+    const auto seen = [&](Vector3 world) {
+        const Vector3 v = cam.WorldToViewportPoint(world);
+        return v.z > cam.nearClipPlane && v.z < cam.farClipPlane && v.x >= 0 && v.x <= 1 &&
+               v.y >= 0 && v.y <= 1;
+    };
+    EXPECT_TRUE(seen(game->workingArea->position())) << "the board";
+    int parts = 0;
+    for (MeshRenderer* r : player->GetComponentsInChildren<MeshRenderer>()) {
+        if (!r->enabled()) continue;
+        ++parts;
+        const Bounds b = r->bounds();
+        constexpr int kSteps = 4;
+        for (int i = 0; i <= kSteps; ++i)
+            for (int j = 0; j <= kSteps; ++j)
+                for (int k = 0; k <= kSteps; ++k) {
+                    const Vector3 f = Vector3{i, j, k} / static_cast<float>(kSteps);
+                    const Vector3 p = b.min() + f * b.size();
+                    EXPECT_FALSE(seen(p)) << r->gameObject().name << " shows at " << p.x << ", "
+                                          << p.y << ", " << p.z;
+                    if (seen(p)) return;
+                }
+    }
+    EXPECT_GT(parts, 0) << "the player's model is drawn";
+}
 
 TEST_F(IngredientCutGame, PlayerAtTheTableInputSwipesAWholeGameAndGetsABlank) {
     UseIngredients(1);
