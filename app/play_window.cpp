@@ -22,6 +22,7 @@
 #include "engine/store/store.hpp"
 #include "engine/ui/screen.hpp"
 #include "render/frame_times.hpp"
+#include "render/help_card.hpp"
 #include "render/input_bridge.hpp"
 #include "render/renderer.hpp"
 #include "render/scene_view.hpp"
@@ -85,6 +86,14 @@ bool OpenScene(Session& session, const std::string& scene) {
         e.LoadSceneNow(index);
     }
     e.scene().RunPendingStarts();
+    return true;
+}
+
+// Whether this start is the player's first in this save: the card of controls shows then,
+// once. A run the bot plays is nobody's first start; it leaves the flag alone.
+bool FirstStart(engine::Store& store, bool botPlays) {
+    if (botPlays || store.GetInt(kPlayHelpShownKey) == 1) return false;
+    store.SetInt(kPlayHelpShownKey, 1);
     return true;
 }
 
@@ -161,6 +170,7 @@ int RunWindow(const PlayOptions& options) {
         if (!OpenScene(session, options.scene)) return 2;
         if (bot) bot->Begin(e);
         const std::string storeNotice = MemoryOnlyNotice(session.store());
+        render::HelpCard help(FirstStart(session.store(), bot != nullptr));
 
         render::InputBridge input;
         render::SceneView view;
@@ -173,7 +183,7 @@ int RunWindow(const PlayOptions& options) {
         for (int frame = 0; lastFrame == 0 || frame < lastFrame; ++frame) {
             const bool passFrame = options.bench && frame >= frames;
             if (options.bench && frame == frames) renderer->SetTimePasses(true);
-            const render::InputFrame in = window->PollInput();
+            const render::InputFrame in = help.Filter(window->PollInput());
             if (in.closeRequested || window->ShouldClose()) break;
             const glm::ivec2 size = window->framebufferSize();
             if (in.resized) screen.Set(size);
@@ -185,6 +195,7 @@ int RunWindow(const PlayOptions& options) {
             const auto t1 = Clock::now();
             view.Fill(e.scene(), size, list);
             if (!storeNotice.empty()) ShowStoreNotice(list, storeNotice, size);
+            help.Draw(list, size);
             const auto t2 = Clock::now();
             renderer->Draw(list, size);
             const auto t3 = Clock::now();
