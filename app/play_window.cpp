@@ -52,33 +52,6 @@ class ScreenSize {
     void Set(glm::ivec2 size) { engine::Screen::SetSize(size.x, size.y); }
 };
 
-// Opens the scene the options name: a build index or a scene file. False, with a line
-// saying why, when there is no such scene.
-bool OpenScene(Session& session, const std::string& scene) {
-    engine::Engine& e = session.engine();
-    const bool isIndex =
-        !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
-    if (!scene.empty() && !isIndex) {
-        const std::filesystem::path file(scene);
-        if (!std::filesystem::exists(file)) {
-            fmt::print(stderr, "cafe play: no scene file {}\n", scene);
-            return false;
-        }
-        session.scenes().LoadFile(e.NewScene(file.stem().string()), file);
-    } else {
-        const int count = e.sceneCount();
-        const int index = isIndex ? std::stoi(scene) : (count > 1 ? 1 : 0);
-        if (index < 0 || index >= count) {
-            fmt::print(stderr, "cafe play: no scene with build index {} (the build list has {})\n",
-                       index, count);
-            return false;
-        }
-        e.LoadSceneNow(index);
-    }
-    e.scene().RunPendingStarts();
-    return true;
-}
-
 void PrintLine(const char* what, const render::FrameTimes& t, const char* note) {
     fmt::print("{:<8} mean {:6.2f} ms  p95 {:6.2f}  max {:6.2f}{}\n", what, t.Mean(),
                t.Percentile(0.95), t.Max(), note);
@@ -149,7 +122,7 @@ int RunWindow(const PlayOptions& options) {
         if (!fixedRun) e.SetFixedFrameTime(std::nullopt);
         ScreenSize screen(window->framebufferSize());
 
-        if (!OpenScene(session, options.scene)) return 2;
+        if (!OpenSceneOption(session, options.scene, "cafe play")) return 2;
         if (bot) bot->Begin(e);
 
         render::InputBridge input;
