@@ -124,7 +124,7 @@ file(COPY ${CMAKE_SOURCE_DIR}/tests/scenarios/fixtures/oven.json DESTINATION ${C
 file(WRITE ${CAFE_SCRATCH}/beside/beside.cafe
   "scene fixtures/oven.json\nexpect @Furnace GameObject.active == true\n")
 cafe_command_test(NAME scene_file_beside_the_script RC 0
-  ARGS "script|${CAFE_SCRATCH}/beside/beside.cafe|--memory" OUTPUT "script ok: 1 expectation\n")
+  ARGS "script|${CAFE_SCRATCH}/beside/beside.cafe|--memory" OUTPUT "script ok: 1 expectation")
 file(WRITE ${CAFE_SCRATCH}/missing_fixture.cafe "scene fixtures/nowhere.json\n")
 cafe_command_test(NAME scene_file_missing RC 1
   ARGS "script|${CAFE_SCRATCH}/missing_fixture.cafe|--memory"
