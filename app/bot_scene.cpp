@@ -226,7 +226,8 @@ bool BotScene::CustomerAtTill() const {
 
 int BotScene::MealsWanted() const {
     if (!line) return 0;
-    int wanted = 0;
+    // Summed wide and capped: an order count is whatever the customer holds.
+    long long wanted = 0;
     for (const auto* queue : {&line->clients, &line->clients2})
         for (const Ref<Client>& c : *queue) {
             if (!c) continue;
@@ -235,7 +236,7 @@ int BotScene::MealsWanted() const {
             else
                 wanted += std::max(0, c->orderCount.front());
         }
-    return wanted;
+    return static_cast<int>(std::min<long long>(wanted, 1 << 20));
 }
 
 }  // namespace cafe::app
