@@ -205,10 +205,10 @@ bool CafeBot::Producing(Task& task) {
     const BlankTable* table = scene_.Table();
     const Furnace* oven = scene_.Oven();
     if (!table || !oven || !scene_.MealShelf()) return false;
-    if (!oven->meals.empty() && scene_.FreeSpace() > 0)
-        if (const WorkSpaceCollision* out =
-                scene_.Zone(oven->gameObject(), static_cast<int>(Action::Out)))
-            return At(ColliderOf<BoxCollider>(out), Job::TakeMeals, task);
+    if (!oven->meals.empty() && scene_.FreeSpace() > 0 && CanTakeMeals(*oven))
+        return At(
+            ColliderOf<BoxCollider>(scene_.Zone(oven->gameObject(), static_cast<int>(Action::Out))),
+            Job::TakeMeals, task);
     const int onTable = table->GetBlanksCount();
     if (MealsShort() > 0 && onTable < kCutBatch && scene_.FreeSpace() > onTable)
         if (const WorkSpaceCollision* in =
@@ -240,6 +240,12 @@ bool CafeBot::Stocking(Task& task) {
     return false;
 }
 
+// The oven hands meals out at its output zone; one with a pizza-slicing game offers that game
+// after each meal, which the bot has no hand for, so it leaves those meals alone.
+bool CafeBot::CanTakeMeals(const Furnace& oven) const {
+    return !oven.sliceMiniGame && scene_.Zone(oven.gameObject(), static_cast<int>(Action::Out));
+}
+
 int CafeBot::MealsOnTheirWay() const {
     const IngredientBox* shelf = scene_.MealShelf();
     const BlankTable* table = scene_.Table();
@@ -248,14 +254,15 @@ int CafeBot::MealsOnTheirWay() const {
     // never leaves any there (it keeps out of that zone).
     return (shelf ? shelf->GetInredientsCount() : 0) + scene_.Carried(Food::foodType::Meal) +
            scene_.Carried(Food::foodType::Blank) + (table ? table->GetBlanksCount() : 0) +
-           (oven ? static_cast<int>(oven->meals.size()) : 0);
+           (oven && CanTakeMeals(*oven) ? static_cast<int>(oven->meals.size()) : 0);
 }
 
 int CafeBot::MealsShort() const { return scene_.MealsWanted() + kMealReserve - MealsOnTheirWay(); }
 
 // Zones that act on whoever steps in and that the job at hand has no use for: the prep table's
 // cutting zone (it starts a game, so a blank nobody asked for), the oven's input (blanks left
-// there wait for a cook) and the bin (it takes the stack).
+// there wait for a cook), its output when it offers a slicing game, and the bin (it takes the
+// stack).
 std::vector<FloorArea> CafeBot::KeepOut(Job job) const {
     std::vector<FloorArea> out;
     auto add = [&out](const WorkSpaceCollision* zone) {
@@ -263,8 +270,11 @@ std::vector<FloorArea> CafeBot::KeepOut(Job job) const {
     };
     if (const BlankTable* table = scene_.Table(); table && job != Job::Cut)
         add(scene_.Zone(table->gameObject(), static_cast<int>(Action::In)));
-    if (const Furnace* oven = scene_.Oven())
+    if (const Furnace* oven = scene_.Oven()) {
         add(scene_.Zone(oven->gameObject(), static_cast<int>(Action::In)));
+        if (oven->sliceMiniGame)
+            add(scene_.Zone(oven->gameObject(), static_cast<int>(Action::Out)));
+    }
     if (scene_.trash && job != Job::Trash)
         if (const BoxCollider* box = ColliderOf<BoxCollider>(scene_.trash.get()))
             out.push_back(AreaOf(*box));

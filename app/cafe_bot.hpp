@@ -17,6 +17,10 @@
 #include "engine/core/math.hpp"
 #include "game/core/food.hpp"
 
+namespace cafe {
+class Furnace;
+}
+
 namespace cafe::app {
 
 class CafeBot final : public Bot {
@@ -63,6 +67,7 @@ class CafeBot final : public Bot {
     bool Producing(Task& task);
     bool Carrying(Task& task);
     bool Stocking(Task& task);
+    bool CanTakeMeals(const Furnace& oven) const;
     // Meals on the shelf, on the oven's output or carried, and blanks carried or on the table.
     int MealsOnTheirWay() const;
     // Meals customers want that are not on their way yet.

@@ -13,6 +13,7 @@
 #include "engine/core/gameobject.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/store/memory_store.hpp"
+#include "engine/store/sqlite_store.hpp"
 #include "game/core/pick_up_objects.hpp"
 #include "game/core/player_movement.hpp"
 #include "game/customers/client.hpp"
@@ -29,6 +30,7 @@
 #include "game/stations/trash_can.hpp"
 #include "game/stations/work_space_collision.hpp"
 #include "tests/e2e/cafe_run.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace {
 
@@ -114,6 +116,48 @@ TEST(CafeBot, MakesTheBlanksCustomersWantAndNoTower) {
     EXPECT_LE(games, paid + 6) << "blanks made beyond the meals sold";
     // Time at the cutting board is the cutting job's: a game takes several seconds.
     EXPECT_GE(Seconds(report, "cut"), 3 * games);
+}
+
+TEST(CafeBot, TakesTheMealsWaitingOnTheOvenBeforeCuttingMore) {
+    cafe_test::ScratchFolder folder("cafe-bot");
+    const auto save = folder / "save.db";
+    {
+        // Far enough for the oven to be bought and the kitchen to run.
+        CafeRun run(std::make_unique<engine::SqliteStore>(save));
+        CafeBot bot;
+        bot.Begin(run.engine());
+        for (int frame = 0; frame < 4 * 60 * 60; ++frame) {
+            bot.BeforeFrame(run.engine());
+            run.engine().Frame();
+        }
+    }
+    {
+        // Three meals left on the oven's output, as a cook would leave them.
+        engine::SqliteStore disk(save);
+        int keys = 0;
+        for (const engine::StoreEntry& e : disk.Entries())
+            if (e.key.size() > 20 && e.key.find("_mealsOnFurnaceCount") != std::string::npos) {
+                disk.SetInt(e.key, 3);
+                ++keys;
+            }
+        ASSERT_EQ(keys, 1);
+    }
+    CafeRun run(std::make_unique<engine::SqliteStore>(save));
+    const auto ovens = run.scene().FindObjectsOfType<cafe::Furnace>();
+    ASSERT_EQ(ovens.size(), 1u);
+    const cafe::Furnace& oven = *ovens.front();
+    ASSERT_EQ(oven.GetMealsCount(), 3);
+    CafeBot bot;
+    bot.Begin(run.engine());
+    bool wentForThem = false;
+    for (int frame = 0; frame < 60 * 60 && oven.GetMealsCount() > 0; ++frame) {
+        bot.BeforeFrame(run.engine());
+        run.engine().Frame();
+        wentForThem = wentForThem || bot.job() == Job::TakeMeals;
+    }
+    EXPECT_EQ(oven.GetMealsCount(), 0) << "the meals on the oven were left there";
+    EXPECT_TRUE(wentForThem);
+    EXPECT_EQ(Figure(bot.Report(), "cut_games"), 0) << "blanks were cut while meals stood ready";
 }
 
 TEST(CafeBot, SummaryGivesNumbersAsNumbers) {
