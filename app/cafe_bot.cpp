@@ -229,7 +229,7 @@ bool CafeBot::Stocking(Task& task) {
         const IngredientBox* shelf = scene_.KitchenShelfFor(kind);
         const IngredientBox* source = scene_.StorageShelfFor(kind);
         if (!shelf || !source) continue;
-        const int target = std::min(kStockTarget, shelf->maxIngCount);
+        const int target = std::clamp(shelf->maxIngCount, 0, kStockTarget);
         const int missing = target - shelf->GetInredientsCount() - scene_.CarriedIngredient(kind);
         if (missing <= 0) continue;
         fetching_ = true;
