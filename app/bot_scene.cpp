@@ -54,6 +54,21 @@ Vector3 StandPoint(const Collider& zone) {
     return p;
 }
 
+FloorArea AreaOf(const BoxCollider& zone) {
+    const Transform& t = zone.transform();
+    FloorArea area{1e30f, 1e30f, -1e30f, -1e30f};
+    for (float sx : {-0.5f, 0.5f})
+        for (float sz : {-0.5f, 0.5f}) {
+            const Vector3 p =
+                t.TransformPoint(zone.center + Vector3(sx * zone.size.x, 0, sz * zone.size.z));
+            area.minX = std::min(area.minX, p.x);
+            area.maxX = std::max(area.maxX, p.x);
+            area.minZ = std::min(area.minZ, p.z);
+            area.maxZ = std::max(area.maxZ, p.z);
+        }
+    return area;
+}
+
 void BotScene::Find(Scene& scene) {
     buildings = All<Building>(scene);
     shelves = All<IngredientBox>(scene);
@@ -189,8 +204,10 @@ CashHolder* BotScene::TillPile() const {
     return nullptr;
 }
 
-int BotScene::PileMoney(const CashHolder& pile) const {
-    return pile.moneyPackValue * static_cast<int>(pile.packsRbs.size()) + pile.cashBuffer;
+long long BotScene::PileMoney(const CashHolder& pile) const {
+    return static_cast<long long>(pile.moneyPackValue) *
+               static_cast<long long>(pile.packsRbs.size()) +
+           pile.cashBuffer;
 }
 
 bool BotScene::PileReady(const CashHolder& pile) const {
@@ -209,7 +226,8 @@ bool BotScene::CustomerAtTill() const {
 
 int BotScene::MealsWanted() const {
     if (!line) return 0;
-    int wanted = 0;
+    // Summed wide and capped: an order count is whatever the customer holds.
+    long long wanted = 0;
     for (const auto* queue : {&line->clients, &line->clients2})
         for (const Ref<Client>& c : *queue) {
             if (!c) continue;
@@ -218,7 +236,7 @@ int BotScene::MealsWanted() const {
             else
                 wanted += std::max(0, c->orderCount.front());
         }
-    return wanted;
+    return static_cast<int>(std::min<long long>(wanted, 1 << 20));
 }
 
 }  // namespace cafe::app

@@ -6,11 +6,13 @@
 // the joystick and the touches.
 #include <vector>
 
+#include "app/bot_walker.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
 #include "game/core/food.hpp"
 
 namespace engine {
+class BoxCollider;
 class Collider;
 class GameObject;
 class Scene;
@@ -36,6 +38,8 @@ namespace cafe::app {
 
 // The middle of a trigger volume in the world, at floor height: where to stand to be inside.
 engine::Vector3 StandPoint(const engine::Collider& zone);
+// The floor a box-shaped zone covers, as a rectangle in world X and Z.
+FloorArea AreaOf(const engine::BoxCollider& zone);
 
 class BotScene {
   public:
@@ -68,7 +72,8 @@ class BotScene {
     WorkSpaceCollision* Zone(const engine::GameObject& station, int action) const;
     CashHolder* Starter() const;
     CashHolder* TillPile() const;
-    int PileMoney(const CashHolder& pile) const;
+    // What the pile holds (packs and buffer), however large the saved figures.
+    long long PileMoney(const CashHolder& pile) const;
     bool PileReady(const CashHolder& pile) const;
 
     // ---- customers ----

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <memory>
 
@@ -32,7 +33,8 @@ namespace {
 
 // How many of each ingredient the bot keeps on the kitchen shelves.
 constexpr int kStockTarget = 6;
-// Meals (or blanks on their way to be meals) kept ready beyond what customers ask for.
+// Meals (or blanks on their way to be meals) kept ready beyond what customers ask for, so that
+// the next customer does not wait for a whole round of cutting and baking.
 constexpr int kMealReserve = 2;
 // The till's cash is fetched once this much lies there (sooner when a purchase needs it).
 constexpr int kCollectAt = 24;
@@ -63,8 +65,8 @@ bool At(const Collider* zone, CafeBot::Job job, CafeBot::Task& task, float toler
 const char* CafeBot::Name(Job job) {
     // In the order of Job.
     static constexpr const char* kNames[] = {
-        "wait",        "pick_starter", "serve", "buy",   "collect", "shelve", "bake",
-        "take_blanks", "stock",        "fetch", "trash", "cut",     "idle"};
+        "wait",       "pick_starter", "serve", "buy",   "collect", "shelve", "bake",
+        "take_meals", "take_blanks",  "stock", "fetch", "trash",   "cut",    "idle"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(Job::Count));
     const auto i = static_cast<std::size_t>(job);
     return i < std::size(kNames) ? kNames[i] : "?";
@@ -73,6 +75,9 @@ const char* CafeBot::Name(Job job) {
 void CafeBot::Begin(Engine& engine) {
     scene_.Find(engine.scene());
     if (scene_.movement) walker_.set_reach(scene_.movement->mult);
+    if (scene_.player)
+        if (const auto* body = scene_.player->GetComponent<CapsuleCollider>())
+            walker_.set_body(body->radius);
     frameTime_ = engine.fixedFrameTime().value_or(frameTime_);
 }
 
@@ -85,16 +90,21 @@ void CafeBot::BeforeFrame(Engine&) {
     if (PlayerHeld()) {
         walker_.Stop();
         knife_.Play(scene_.cutGame.get(), scene_.toppingGame.get());
-        Note(Job::Wait);
+        // The time at the cutting board, camera flights included, is the cutting job's; a
+        // camera show is waiting.
+        Note(CuttingGameOn() ? Job::Cut : Job::Wait);
+        held_ = true;
         return;
     }
     knife_.Release();
-    if (--decideIn_ <= 0 || job_ == Job::Wait) {
+    if (--decideIn_ <= 0 || held_) {
         task_ = Choose();
+        avoid_ = KeepOut(task_.job);
         decideIn_ = kDecideEvery;
     }
+    held_ = false;
     Note(task_.job);
-    walker_.Toward(scene_.PlayerPosition(), task_.where, task_.tolerance);
+    walker_.Toward(scene_.PlayerPosition(), task_.where, task_.tolerance, avoid_);
 }
 
 void CafeBot::Note(Job job) {
@@ -108,6 +118,11 @@ bool CafeBot::PlayerHeld() const {
     return scene_.movement && !scene_.movement->enabled();
 }
 
+bool CafeBot::CuttingGameOn() const {
+    return (scene_.cutGame && scene_.cutGame->gameInProgress) ||
+           (scene_.toppingGame && scene_.toppingGame->gameInProgress);
+}
+
 CafeBot::Task CafeBot::Choose() {
     Task task;
     if (const CashHolder* starter = scene_.Starter())
@@ -117,6 +132,7 @@ CafeBot::Task CafeBot::Choose() {
         At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Serve, task))
         return task;
     if (Buying(task) || Collecting(task, kCollectAt)) return task;
+    if (TakingAllBlanks(task)) return task;
     if (Carrying(task) || Stocking(task) || Producing(task)) return task;
     if (Collecting(task, 1)) return task;
     if (scene_.till && At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Idle, task)) return task;
@@ -128,8 +144,10 @@ CafeBot::Task CafeBot::Choose() {
 bool CafeBot::Buying(Task& task) {
     const Building* b = scene_.ForSale();
     if (!b) return false;
-    const int need = b->buildingCost - Building::TickAmount(b->buildingCost);
-    const int coins = scene_.Coins();
+    // In 64 bits: a saved price or pile may be anywhere in the 32-bit range.
+    const long long need = static_cast<long long>(b->buildingCost) -
+                           static_cast<long long>(Building::TickAmount(b->buildingCost));
+    const long long coins = scene_.Coins();
     if (coins >= need) {
         task = {Job::Buy, scene_.BuyPoint(*b), 0.3f};
         return true;
@@ -171,10 +189,26 @@ bool CafeBot::Carrying(Task& task) {
     return scene_.trash && At(ColliderOf<BoxCollider>(scene_.trash.get()), Job::Trash, task);
 }
 
-// Blanks: cut a few while customers want more than is on its way, then carry them off.
+// Once at the prep table's output, every blank there is taken before the oven calls: one
+// walk for the lot.
+bool CafeBot::TakingAllBlanks(Task& task) {
+    if (task_.job != Job::TakeBlanks) return false;
+    const BlankTable* table = scene_.Table();
+    if (!table || table->GetBlanksCount() == 0 || scene_.FreeSpace() <= 0) return false;
+    const WorkSpaceCollision* out = scene_.Zone(table->gameObject(), static_cast<int>(Action::Out));
+    return At(ColliderOf<BoxCollider>(out), Job::TakeBlanks, task);
+}
+
+// Blanks: meals already baked on the oven first; else cut a few while customers want more
+// than is on its way, then carry them off.
 bool CafeBot::Producing(Task& task) {
     const BlankTable* table = scene_.Table();
-    if (!table || !scene_.Oven() || !scene_.MealShelf()) return false;
+    const Furnace* oven = scene_.Oven();
+    if (!table || !oven || !scene_.MealShelf()) return false;
+    if (!oven->meals.empty() && scene_.FreeSpace() > 0 && CanTakeMeals(*oven))
+        return At(
+            ColliderOf<BoxCollider>(scene_.Zone(oven->gameObject(), static_cast<int>(Action::Out))),
+            Job::TakeMeals, task);
     const int onTable = table->GetBlanksCount();
     if (MealsShort() > 0 && onTable < kCutBatch && scene_.FreeSpace() > onTable)
         if (const WorkSpaceCollision* in =
@@ -195,7 +229,7 @@ bool CafeBot::Stocking(Task& task) {
         const IngredientBox* shelf = scene_.KitchenShelfFor(kind);
         const IngredientBox* source = scene_.StorageShelfFor(kind);
         if (!shelf || !source) continue;
-        const int target = std::min(kStockTarget, shelf->maxIngCount);
+        const int target = std::clamp(shelf->maxIngCount, 0, kStockTarget);
         const int missing = target - shelf->GetInredientsCount() - scene_.CarriedIngredient(kind);
         if (missing <= 0) continue;
         fetching_ = true;
@@ -206,35 +240,63 @@ bool CafeBot::Stocking(Task& task) {
     return false;
 }
 
-int CafeBot::MealsShort() const {
-    const IngredientBox* shelf = scene_.MealShelf();
-    const BlankTable* table = scene_.Table();
-    const int ready = (shelf ? shelf->GetInredientsCount() : 0) +
-                      scene_.Carried(Food::foodType::Meal) + scene_.Carried(Food::foodType::Blank) +
-                      (table ? table->GetBlanksCount() : 0);
-    return scene_.MealsWanted() + kMealReserve - ready;
+// The oven hands meals out at its output zone; one with a pizza-slicing game offers that game
+// after each meal, which the bot has no hand for, so it leaves those meals alone.
+bool CafeBot::CanTakeMeals(const Furnace& oven) const {
+    return !oven.sliceMiniGame && scene_.Zone(oven.gameObject(), static_cast<int>(Action::Out));
 }
 
-std::vector<std::pair<std::string, std::string>> CafeBot::Report() const {
+int CafeBot::MealsOnTheirWay() const {
+    const IngredientBox* shelf = scene_.MealShelf();
+    const BlankTable* table = scene_.Table();
+    const Furnace* oven = scene_.Oven();
+    // Blanks on the oven's input slots are not counted: only a cook bakes those, and the bot
+    // never leaves any there (it keeps out of that zone).
+    return (shelf ? shelf->GetInredientsCount() : 0) + scene_.Carried(Food::foodType::Meal) +
+           scene_.Carried(Food::foodType::Blank) + (table ? table->GetBlanksCount() : 0) +
+           (oven && CanTakeMeals(*oven) ? static_cast<int>(oven->meals.size()) : 0);
+}
+
+int CafeBot::MealsShort() const { return scene_.MealsWanted() + kMealReserve - MealsOnTheirWay(); }
+
+// Zones that act on whoever steps in and that the job at hand has no use for: the prep table's
+// cutting zone (it starts a game, so a blank nobody asked for), the oven's input (blanks left
+// there wait for a cook), its output when it offers a slicing game, and the bin (it takes the
+// stack).
+std::vector<FloorArea> CafeBot::KeepOut(Job job) const {
+    std::vector<FloorArea> out;
+    auto add = [&out](const WorkSpaceCollision* zone) {
+        if (const BoxCollider* box = ColliderOf<BoxCollider>(zone)) out.push_back(AreaOf(*box));
+    };
+    if (const BlankTable* table = scene_.Table(); table && job != Job::Cut)
+        add(scene_.Zone(table->gameObject(), static_cast<int>(Action::In)));
+    if (const Furnace* oven = scene_.Oven()) {
+        add(scene_.Zone(oven->gameObject(), static_cast<int>(Action::In)));
+        if (oven->sliceMiniGame)
+            add(scene_.Zone(oven->gameObject(), static_cast<int>(Action::Out)));
+    }
+    if (scene_.trash && job != Job::Trash)
+        if (const BoxCollider* box = ColliderOf<BoxCollider>(scene_.trash.get()))
+            out.push_back(AreaOf(*box));
+    return out;
+}
+
+std::vector<BotFigure> CafeBot::Report() const {
     int bought = 0;
     for (const auto& b : scene_.buildings)
         if (b && b->buildingLevel > 0) ++bought;
-    std::vector<std::pair<std::string, std::string>> lines = {
-        {"job", Name(job_)},
-        {"bought", std::to_string(bought)},
-        {"cut_games", std::to_string(games_)},
-        {"sweeps", std::to_string(knife_.sweeps())},
-        {"taps", std::to_string(knife_.taps())},
+    std::vector<BotFigure> lines = {
+        BotFigure::Text("job", Name(job_)),       BotFigure::Number("bought", bought),
+        BotFigure::Number("cut_games", games_),   BotFigure::Number("sweeps", knife_.sweeps()),
+        BotFigure::Number("taps", knife_.taps()),
     };
-    // Where the time went, in game seconds at the fixed frame time.
-    std::string time;
-    for (int j = 0; j < static_cast<int>(Job::Count); ++j) {
-        if (frames_[j] == 0) continue;
-        if (!time.empty()) time += ' ';
-        time += fmt::format("{}={:.0f}s", Name(static_cast<Job>(j)),
-                            static_cast<double>(frames_[j]) * frameTime_);
-    }
-    lines.emplace_back("seconds", time);
+    // Where the time went, in whole game seconds at the fixed frame time.
+    std::vector<std::pair<std::string, long long>> seconds;
+    for (int j = 0; j < static_cast<int>(Job::Count); ++j)
+        if (frames_[j] != 0)
+            seconds.emplace_back(Name(static_cast<Job>(j)),
+                                 std::llround(static_cast<double>(frames_[j]) * frameTime_));
+    lines.push_back(BotFigure::Numbers("seconds", seconds, "s"));
     return lines;
 }
 

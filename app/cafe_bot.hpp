@@ -17,6 +17,10 @@
 #include "engine/core/math.hpp"
 #include "game/core/food.hpp"
 
+namespace cafe {
+class Furnace;
+}
+
 namespace cafe::app {
 
 class CafeBot final : public Bot {
@@ -29,6 +33,7 @@ class CafeBot final : public Bot {
         Collect,      // walk through the till's cash pile
         Shelve,       // meals onto the meal shelf
         Bake,         // stand at the oven until the bottom blank is baked
+        TakeMeals,    // meals waiting on the oven's output
         TakeBlanks,   // blanks from the prep table
         Stock,        // ingredients onto a kitchen shelf
         Fetch,        // ingredients from the storage room
@@ -47,7 +52,7 @@ class CafeBot final : public Bot {
 
     void Begin(engine::Engine& engine) override;
     void BeforeFrame(engine::Engine& engine) override;
-    std::vector<std::pair<std::string, std::string>> Report() const override;
+    std::vector<BotFigure> Report() const override;
 
     // The job chosen for the frame just fed.
     Job job() const { return job_; }
@@ -55,13 +60,19 @@ class CafeBot final : public Bot {
   private:
     Task Choose();
     bool PlayerHeld() const;
+    bool CuttingGameOn() const;
     bool Buying(Task& task);
     bool Collecting(Task& task, int atLeast);
+    bool TakingAllBlanks(Task& task);
     bool Producing(Task& task);
     bool Carrying(Task& task);
     bool Stocking(Task& task);
+    bool CanTakeMeals(const Furnace& oven) const;
+    // Meals on the shelf, on the oven's output or carried, and blanks carried or on the table.
+    int MealsOnTheirWay() const;
     // Meals customers want that are not on their way yet.
     int MealsShort() const;
+    std::vector<FloorArea> KeepOut(Job job) const;
     void Note(Job job);
 
     BotScene scene_;
@@ -69,6 +80,9 @@ class CafeBot final : public Bot {
     BotKnife knife_;
     Job job_ = Job::Idle;
     Task task_;
+    std::vector<FloorArea> avoid_;
+    // The player was held (a game, a camera show) in the frame before: decide afresh.
+    bool held_ = false;
     int decideIn_ = 0;
     // The ingredient being fetched and how many to carry back.
     bool fetching_ = false;

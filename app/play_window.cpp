@@ -62,33 +62,6 @@ void ShowStoreNotice(render::DrawList& list, const std::string& notice, glm::ive
     line.outlineWidth = 2.0f;
 }
 
-// Opens the scene the options name: a build index or a scene file. False, with a line
-// saying why, when there is no such scene.
-bool OpenScene(Session& session, const std::string& scene) {
-    engine::Engine& e = session.engine();
-    const bool isIndex =
-        !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
-    if (!scene.empty() && !isIndex) {
-        const std::filesystem::path file(scene);
-        if (!std::filesystem::exists(file)) {
-            fmt::print(stderr, "cafe play: no scene file {}\n", scene);
-            return false;
-        }
-        session.scenes().LoadFile(e.NewScene(file.stem().string()), file);
-    } else {
-        const int count = e.sceneCount();
-        const int index = isIndex ? std::stoi(scene) : (count > 1 ? 1 : 0);
-        if (index < 0 || index >= count) {
-            fmt::print(stderr, "cafe play: no scene with build index {} (the build list has {})\n",
-                       index, count);
-            return false;
-        }
-        e.LoadSceneNow(index);
-    }
-    e.scene().RunPendingStarts();
-    return true;
-}
-
 // Whether this start is the player's first in this save: the card of controls shows then,
 // once. A run the bot plays is nobody's first start; it leaves the flag alone.
 bool FirstStart(engine::Store& store, bool botPlays) {
@@ -167,7 +140,7 @@ int RunWindow(const PlayOptions& options) {
         if (!fixedRun) e.SetFixedFrameTime(std::nullopt);
         ScreenSize screen(window->framebufferSize());
 
-        if (!OpenScene(session, options.scene)) return 2;
+        if (!OpenSceneOption(session, options.scene, "cafe play")) return 2;
         if (bot) bot->Begin(e);
         const std::string storeNotice = MemoryOnlyNotice(session.store());
         render::HelpCard help(FirstStart(session.store(), bot != nullptr));

@@ -65,7 +65,7 @@ struct Summary {
     double frameUsMean = 0, frameUsMax = 0;
     SimFigures figures;
     double rssMb = 0;
-    std::vector<std::pair<std::string, std::string>> botReport;
+    std::vector<BotFigure> botReport;
 };
 
 // Measurements to the digits that mean something, so the JSON reads as the text does.
@@ -97,7 +97,7 @@ void PrintJson(const Summary& s) {
     };
     if (!s.botReport.empty()) {
         nlohmann::json bot = nlohmann::json::object();
-        for (auto& [k, v] : s.botReport) bot[k] = v;
+        for (const BotFigure& f : s.botReport) bot[f.name] = f.value;
         j["bot"] = bot;
     }
     fmt::print("{}\n", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -114,7 +114,7 @@ void PrintText(const Summary& s) {
     fmt::print("customers paid    {}\n", FigureText(s.figures.customersPaid));
     fmt::print("buildings bought  {}\n", FigureText(s.figures.buildingsBought));
     fmt::print("peak memory       {:.1f} MB\n", s.rssMb);
-    for (auto& [k, v] : s.botReport) fmt::print("bot: {:<12} {}\n", k, v);
+    for (const BotFigure& f : s.botReport) fmt::print("bot: {:<12} {}\n", f.name, f.text);
 }
 
 }  // namespace
@@ -144,15 +144,7 @@ int RunSimCommand(const SimOptions& options) {
     try {
         Session session(std::move(watched), ServicesFor(storeOptions), options.seed);
         engine::Engine& e = session.engine();
-        const int count = e.sceneCount();
-        const int index = options.scene.value_or(count > 1 ? 1 : 0);
-        if (index < 0 || index >= count) {
-            fmt::print(stderr, "cafe sim: no scene with build index {} (the build list has {})\n",
-                       index, count);
-            return 2;
-        }
-        e.LoadSceneNow(index);
-        e.scene().RunPendingStarts();
+        if (!OpenSceneOption(session, options.scene, "cafe sim")) return 2;
 
         store.SetListener([&observers](const std::string& key,
                                        const std::optional<engine::StoreValue>& before,

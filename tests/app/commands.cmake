@@ -99,13 +99,41 @@ cafe_command_test(NAME save_or_memory RC 2 ARGS "keys|--memory|--save|x.db"
 cafe_command_test(NAME play_without_window RC 2 ARGS "play|--memory"
   OUTPUT "cafe play: .*cafe sim --bot")
 # The built-in bot plays the cafe from a fresh store: customers pay and the money is banked.
+# Its own figures are numbers in the JSON (the time per job an object of them).
 cafe_command_test(NAME sim_bot_serves_customers RC 0
   ARGS "sim|--memory|--seed|1|--bot|--minutes|15|--json"
-  OUTPUT "\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
+  OUTPUT "^\\{\"bot\":\\{\"bought\":[0-9]+,\"cut_games\":[1-9][0-9]*,\"job\":\"[a-z_]+\",\"seconds\":\\{(\"[a-z_]+\":[0-9]+,)*\"cut\":[1-9][0-9]*[,}].*\"sweeps\":[0-9]+,\"taps\":[0-9]+\\},.*\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
 cafe_command_test(NAME sim_summary_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json"
   OUTPUT "^\\{.*\"frames\":180,.*\"game_seconds\":3\\.0.*\\}\n")
 cafe_command_test(NAME sim_unknown_scene RC 2 ARGS "sim|--memory|--scene|7"
-  OUTPUT "no scene with build index 7")
+  OUTPUT "cafe sim: no scene with build index 7")
+cafe_command_test(NAME sim_index_beyond_any RC 2 ARGS "sim|--memory|--scene|99999999999"
+  OUTPUT "cafe sim: no scene with build index 99999999999")
+# --scene also takes a scene file, as play's does: a fixture runs headless.
+cafe_command_test(NAME sim_scene_file RC 0
+  ARGS "sim|--memory|--minutes|0.05|--json|--scene|${CMAKE_SOURCE_DIR}/tests/scenarios/fixtures/oven.json"
+  OUTPUT "\"frames\":180,")
+cafe_command_test(NAME sim_missing_scene_file RC 2
+  ARGS "sim|--memory|--scene|${CAFE_SCRATCH}/no_such_scene.json"
+  OUTPUT "cafe sim: no scene file .*no_such_scene.json")
+cafe_command_test(NAME sim_broken_scene_file RC 1 CONTENT ${CAFE_FAILS}/content
+  ARGS "sim|--memory|--minutes|0.01|--scene|${CAFE_FAILS}/content/scenes/broken.json"
+  OUTPUT "cafe sim: content error: .*broken.json: object 'box': field 'position': ")
+cafe_command_test(NAME unknown_command_named RC 2 ARGS "bogus|--memory"
+  OUTPUT "cafe: unknown command 'bogus' \\(the commands are play, sim, script, keys")
+
+# A scenario finds the scene files it names from where the script is, whatever the working
+# folder: written from the project's root, or beside the script.
+file(MAKE_DIRECTORY ${CAFE_SCRATCH}/beside/fixtures)
+file(COPY ${CMAKE_SOURCE_DIR}/tests/scenarios/fixtures/oven.json DESTINATION ${CAFE_SCRATCH}/beside/fixtures)
+file(WRITE ${CAFE_SCRATCH}/beside/beside.cafe
+  "scene fixtures/oven.json\nexpect @Furnace GameObject.active == true\n")
+cafe_command_test(NAME scene_file_beside_the_script RC 0
+  ARGS "script|${CAFE_SCRATCH}/beside/beside.cafe|--memory" OUTPUT "script ok: 1 expectation")
+file(WRITE ${CAFE_SCRATCH}/missing_fixture.cafe "scene fixtures/nowhere.json\n")
+cafe_command_test(NAME scene_file_missing RC 1
+  ARGS "script|${CAFE_SCRATCH}/missing_fixture.cafe|--memory"
+  OUTPUT "missing_fixture.cafe:1: no scene file 'fixtures/nowhere.json' beside the script")
 
 # The registry walked on a scene of engine and game components, and its failures.
 set(CAFE_REGISTRY ${CMAKE_SOURCE_DIR}/tests/scenarios/registry)
