@@ -1,6 +1,9 @@
 #include "engine/core/scenefile.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -20,14 +23,48 @@ class TemplateCache final : public SceneSystem {
     std::set<std::string> loading;  // to catch a template that contains itself
 };
 
+// How deep content may nest. The JSON parser keeps its own stack, but printing, copying
+// and loading a value recurse once per level, and so do the loader and the copier per
+// object: far below these bounds a hostile file would overflow the stack.
+constexpr int kMaxJsonDepth = 512;
+constexpr int kMaxObjectDepth = 100;  // objects under objects, counting the scene's roots
+constexpr std::size_t kMaxTemplateNesting = 32;
+constexpr std::size_t kWhereShown = 8;  // places named in full in a message
+
 Json ReadJson(const std::filesystem::path& path, const std::string& label) {
     std::ifstream in(path);
     if (!in) throw ContentError(label + ": cannot be read");
+    Json::parser_callback_t depthCheck = [&label](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxJsonDepth)
+            throw ContentError(label + ": values nest deeper than " +
+                               std::to_string(kMaxJsonDepth) + " levels");
+        return true;
+    };
     try {
-        return Json::parse(in);
+        return Json::parse(in, depthCheck);
     } catch (const Json::parse_error& e) {
         throw ContentError(label + ": not valid JSON: " + e.what());
     }
+}
+
+// Levels from the scene's root down to `t` (a root is level 1).
+int DepthOf(const Transform* t) {
+    int depth = 0;
+    for (; t; t = t->parent()) ++depth;
+    return depth;
+}
+
+// Levels of `o` and everything under it (an object alone is 1), walked without recursion.
+int HeightOf(const GameObject& o) {
+    int height = 0;
+    std::vector<std::pair<const Transform*, int>> open = {{&o.transform(), 1}};
+    while (!open.empty()) {
+        auto [t, level] = open.back();
+        open.pop_back();
+        height = std::max(height, level);
+        for (const Transform* child : t->children()) open.push_back({child, level + 1});
+    }
+    return height;
 }
 
 // Loads one file's objects into a scene (or, for a template file, into its template store).
@@ -36,9 +73,18 @@ class FileLoader final : public LoadContext {
     FileLoader(const SceneFiles& files, Scene& scene, std::string label, bool asTemplate)
         : files_(files), scene_(scene), label_(std::move(label)), asTemplate_(asTemplate) {}
 
+    // The file and the places around the failure; a deep one is shortened in the middle.
     std::string Where() const override {
         std::string w = label_;
-        for (auto& s : where_) w += ": " + s;
+        const std::size_t n = where_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (n > kWhereShown && i == kWhereShown / 2) {
+                w += ": (" + std::to_string(n - kWhereShown) + " levels)";
+                i = n - kWhereShown / 2 - 1;
+                continue;
+            }
+            w += ": " + where_[i];
+        }
         return w;
     }
 
@@ -111,7 +157,7 @@ class FileLoader final : public LoadContext {
     GameObject& LoadObject(const Json& j, Transform* parent, const std::string& fallback) {
         if (!j.is_object()) {
             Scope s(where_, "object " + fallback);
-            Fail("an object is a JSON object, got " + j.dump());
+            Fail("an object is a JSON object, got " + Excerpt(j));
         }
         std::string id = j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>() : "";
         Scope scope(where_, "object '" + (id.empty() ? fallback : id) + "'");
@@ -125,6 +171,11 @@ class FileLoader final : public LoadContext {
         if (j.contains("template")) {
             if (!j["template"].is_string()) Fail("\"template\" is a template's name");
             const GameObject& t = files_.Template(scene_, j["template"].get<std::string>());
+            if (DepthOf(parent) + HeightOf(t) > kMaxObjectDepth) {
+                Scope s(where_, "field 'template'");
+                Fail("a copy of '" + j["template"].get<std::string>() + "' here nests objects " +
+                     "deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            }
             o = asTemplate_ ? &CopyIntoTemplate(t, parent) : &scene_.Instantiate(t, parent);
             // Objects of the copy get ids under this instance's id, stable across starts.
             PrefixIds(*o, t, id);
@@ -149,10 +200,9 @@ class FileLoader final : public LoadContext {
             o->SetActive(j["active"].get<bool>());
         }
         if (j.contains("layer")) {
-            if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 ||
-                j["layer"].get<int>() > 31)
-                Fail("\"layer\" is a number from 0 to 31");
-            o->layer = j["layer"].get<int>();
+            const std::optional<std::int64_t> layer = WholeNumber(j["layer"], 0, 31);
+            if (!layer) Fail("\"layer\" is a number from 0 to 31, not " + Excerpt(j["layer"]));
+            o->layer = static_cast<int>(*layer);
         }
         Transform& t = o->transform();
         if (j.contains("position")) t.set_localPosition(Vec3(j["position"], "position"));
@@ -165,6 +215,10 @@ class FileLoader final : public LoadContext {
         if (j.contains("set")) ApplyOverrides(*o, j["set"]);
         if (j.contains("children")) {
             if (!j["children"].is_array()) Fail("\"children\" is a list");
+            if (!j["children"].empty() && DepthOf(&t) >= kMaxObjectDepth) {
+                Scope s(where_, "field 'children'");
+                Fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            }
             std::size_t i = 0;
             for (auto& c : j["children"])
                 LoadObject(c, &t, "children[" + std::to_string(i++) + "]");
@@ -186,7 +240,7 @@ class FileLoader final : public LoadContext {
             Fail(
                 "a component is {\"type\": \"Name\", fields...} (or {\"component\": \"Name\", "
                 "...}), got " +
-                j.dump());
+                Excerpt(j));
         std::string typeName = j[typeKey].get<std::string>();
         Scope scope(where_, "component '" + typeName + "'");
         const TypeInfo* t = Registry::Get().Find(typeName);
@@ -373,6 +427,9 @@ GameObject& SceneFiles::Template(Scene& scene, const std::string& name) const {
                     name.find('\\') == std::string::npos && name[0] != '/';
     if (!safeName) throw ContentError(label + ": not a template name");
     if (cache.loading.count(name)) throw ContentError(label + ": the template contains itself");
+    if (cache.loading.size() >= kMaxTemplateNesting)
+        throw ContentError(label + ": templates nest inside each other deeper than " +
+                           std::to_string(kMaxTemplateNesting) + " levels");
     cache.loading.insert(name);
     try {
         Json doc = ReadJson(dir_ / "templates" / (name + ".json"), label);

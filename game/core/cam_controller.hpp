@@ -9,9 +9,9 @@
 // scenery's animator. It is a component of its own so that it keeps fading while the mini-games
 // switch the follow controller off.
 #include "engine/core/component.hpp"
+#include "engine/core/layer_mask.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/core/registry.hpp"
 #include "engine/core/routine.hpp"
 
 namespace cafe {
