@@ -31,17 +31,47 @@ constexpr int kMaxObjectDepth = 100;  // objects under objects, counting the sce
 constexpr std::size_t kMaxTemplateNesting = 32;
 constexpr std::size_t kWhereShown = 8;  // places named in full in a message
 
+// Where the text first nests deeper than kMaxJsonDepth, as "line L, column C"; empty when
+// it never does. Brackets inside texts do not count.
+std::string TooDeepAt(const std::string& text) {
+    int depth = 0, line = 1, column = 0;
+    bool inText = false, escaped = false;
+    for (char c : text) {
+        ++column;
+        if (c == '\n') {
+            ++line;
+            column = 0;
+        }
+        if (inText) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return "line " + std::to_string(line) + ", column " + std::to_string(column);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return "";
+}
+
 Json ReadJson(const std::filesystem::path& path, const std::string& label) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw ContentError(label + ": cannot be read");
-    Json::parser_callback_t depthCheck = [&label](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxJsonDepth)
-            throw ContentError(label + ": values nest deeper than " +
-                               std::to_string(kMaxJsonDepth) + " levels");
-        return true;
-    };
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string content = std::move(text).str();
+    if (std::string at = TooDeepAt(content); !at.empty())
+        throw ContentError(label + ": " + at + ": values nest deeper than " +
+                           std::to_string(kMaxJsonDepth) + " levels");
     try {
-        return Json::parse(in, depthCheck);
+        return Json::parse(content);
     } catch (const Json::parse_error& e) {
         throw ContentError(label + ": not valid JSON: " + e.what());
     }

@@ -120,7 +120,7 @@ TEST_F(HostileContent, DeepNestingIsRefusedWithThePlaceNamed) {
          {"scenes/case.json", "object 'o100'", "field 'children'", "deeper than 100 levels"}},
         {"children 20,000 levels deep (once a stack overflow)",
          "{\"objects\": [" + Nested(20000) + "]}",
-         {"scenes/case.json", "deeper than 512 levels"}},
+         {"scenes/case.json", "line 1, column ", "deeper than 512 levels"}},
         {"a 100,000-deep list in a field",
          OneGauge("\"count\": " + std::string(100000, '[') + std::string(100000, ']')),
          {"scenes/case.json", "deeper than 512 levels"}},
@@ -130,8 +130,11 @@ TEST_F(HostileContent, DeepNestingIsRefusedWithThePlaceNamed) {
     };
     for (const Refusal& c : cases) ExpectRefused(c, LoadError(c.text));
 
-    // As deep as allowed still loads.
-    ASSERT_EQ(LoadError("{\"objects\": [" + Nested(100) + "]}"), "");
+    // As deep as allowed still loads; brackets inside a text are no nesting.
+    const std::string brackets = std::string(600, '[') + std::string(600, '{');
+    ASSERT_EQ(LoadError("{\"objects\": [" + Nested(100, ", \"name\": \"" + brackets + "\"") + "]}"),
+              "");
+    EXPECT_EQ(engine.scene().FindByFileId("o100")->name, brackets);
     ASSERT_NE(engine.scene().FindByFileId("o100"), nullptr);
     EXPECT_EQ(engine.scene().FindByFileId("o100")->transform().parent(),
               &engine.scene().FindByFileId("o99")->transform());
