@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/content_error.hpp"
 #include "engine/core/event_list.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/core/json.hpp"
@@ -38,12 +38,6 @@ namespace engine {
 class TypeInfo;
 class FieldCodec;
 class Object;
-
-// A content error names where it happened: "file: object 'id': field 'name': what".
-class ContentError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // While a file loads: resolves references by id and says where the loader is.
 class LoadContext {

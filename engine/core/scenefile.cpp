@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/system.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/registry.hpp"
+#include "engine/core/content_error.hpp"
 
 namespace engine {
 
