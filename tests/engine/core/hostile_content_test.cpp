@@ -114,6 +114,11 @@ void ExpectRefused(const Refusal& c, const std::string& error) {
 
 TEST_F(HostileContent, DeepNestingIsRefusedWithThePlaceNamed) {
     Write("templates/tall.json", Nested(60));
+    // chain0 is a copy of chain1, which is a copy of chain2, ... down to chain40.
+    for (int i = 0; i < 40; ++i)
+        Write("templates/chain" + std::to_string(i) + ".json",
+              "{\"template\": \"chain" + std::to_string(i + 1) + "\"}");
+    Write("templates/chain40.json", "{\"name\": \"Bottom\"}");
     const Refusal cases[] = {
         {"children 150 levels deep",
          "{\"objects\": [" + Nested(150) + "]}",
@@ -127,6 +132,9 @@ TEST_F(HostileContent, DeepNestingIsRefusedWithThePlaceNamed) {
         {"a copy of a tall template under deep children",
          "{\"objects\": [" + Nested(50, ", \"template\": \"tall\"") + "]}",
          {"scenes/case.json", "object 'o50'", "field 'template'", "deeper than 100 levels"}},
+        {"templates copied inside templates 40 deep",
+         "{\"objects\": [{\"id\": \"top\", \"template\": \"chain0\"}]}",
+         {"templates/chain32.json", "templates nest inside each other deeper than 32"}},
     };
     for (const Refusal& c : cases) ExpectRefused(c, LoadError(c.text));
 
