@@ -177,10 +177,7 @@ bool Registry::Call(GameObject& object, std::string_view method, const Json& arg
                     Object* objectArg) {
     for (auto& c : object.components()) {
         const TypeInfo* t = Get().TypeOf(*c);
-        if (const MethodInfo* m = t ? t->FindMethod(method) : nullptr) {
-            m->call(*c, arg, objectArg);
-            return true;
-        }
+        if (t && t->FindMethod(method)) return Call(*c, method, arg, objectArg);
     }
     Log::Line("no component of '" + object.name + "' has a method '" + std::string(method) + "'");
     return false;

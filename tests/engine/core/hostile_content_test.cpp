@@ -247,6 +247,7 @@ TEST_F(HostileContent, ScriptSetsRefuseOutOfRangeNumbersAndKeepTheOldValue) {
     // Methods called by name (event lists, the script's call) with such numbers are not called.
     EXPECT_FALSE(Registry::Call(g, "Add", 4294967297LL));
     EXPECT_FALSE(Registry::Call(g, "Scale", 1e308));
+    EXPECT_FALSE(Registry::Call(g.gameObject(), "Add", -4294967297LL));
     EXPECT_EQ(g.count, -12);
     EXPECT_TRUE(Registry::Call(g, "Add", 2));
     EXPECT_EQ(g.count, -10);
