@@ -101,8 +101,15 @@ int HeightOf(const GameObject& o) {
 // Loads one file's objects into a scene (or, for a template file, into its template store).
 class FileLoader final : public LoadContext {
   public:
-    FileLoader(const SceneFiles& files, Scene& scene, std::string label, bool asTemplate)
-        : files_(files), scene_(scene), label_(std::move(label)), asTemplate_(asTemplate) {}
+    // `levelsAbove`: the objects above a template's first copy, which count towards the bound
+    // on nesting (the template loads while that copy's loader is still on the stack).
+    FileLoader(const SceneFiles& files, Scene& scene, std::string label, bool asTemplate,
+               int levelsAbove = 0)
+        : files_(files),
+          scene_(scene),
+          label_(std::move(label)),
+          asTemplate_(asTemplate),
+          levelsAbove_(levelsAbove) {}
 
     // The file and the places around the failure; a deep one is shortened in the middle.
     std::string Where() const override {
@@ -201,8 +208,9 @@ class FileLoader final : public LoadContext {
         GameObject* o;
         if (j.contains("template")) {
             if (!j["template"].is_string()) Fail("\"template\" is a template's name");
-            const GameObject& t = files_.Template(scene_, j["template"].get<std::string>());
-            if (DepthOf(parent) + HeightOf(t) > kMaxObjectDepth) {
+            const int above = levelsAbove_ + DepthOf(parent);
+            const GameObject& t = TemplateFor(j["template"].get<std::string>(), above);
+            if (above + HeightOf(t) > kMaxObjectDepth) {
                 Scope s(where_, "field 'template'");
                 Fail("a copy of '" + j["template"].get<std::string>() + "' here nests objects " +
                      "deeper than " + std::to_string(kMaxObjectDepth) + " levels");
@@ -246,15 +254,29 @@ class FileLoader final : public LoadContext {
         if (j.contains("set")) ApplyOverrides(*o, j["set"]);
         if (j.contains("children")) {
             if (!j["children"].is_array()) Fail("\"children\" is a list");
-            if (!j["children"].empty() && DepthOf(&t) >= kMaxObjectDepth) {
+            if (!j["children"].empty() && levelsAbove_ + DepthOf(&t) >= kMaxObjectDepth) {
                 Scope s(where_, "field 'children'");
-                Fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+                Fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels" +
+                     (levelsAbove_ ? " (with the " + std::to_string(levelsAbove_) +
+                                         " levels above the copy of this template)"
+                                   : std::string()));
             }
             std::size_t i = 0;
             for (auto& c : j["children"])
                 LoadObject(c, &t, "children[" + std::to_string(i++) + "]");
         }
         return *o;
+    }
+
+    // A template's own errors name its file; a scene adds the place that asked for it.
+    const GameObject& TemplateFor(const std::string& name, int levelsAbove) {
+        try {
+            return files_.Template(scene_, name, levelsAbove);
+        } catch (const ContentError& e) {
+            if (asTemplate_) throw;
+            Scope s(where_, "field 'template'");
+            Fail(e.what());
+        }
     }
 
     Vector3 Vec3(const Json& v, const char* what) {
@@ -396,6 +418,7 @@ class FileLoader final : public LoadContext {
     Scene& scene_;
     std::string label_;
     bool asTemplate_;
+    int levelsAbove_;
     std::map<std::string, GameObject*> ids_;
     std::vector<std::string> where_;
     std::vector<std::pair<std::vector<std::string>, std::function<void()>>> deferred_;
@@ -450,7 +473,7 @@ void SceneFiles::LoadFile(Scene& scene, const std::filesystem::path& file) const
     scene.EndBatch();
 }
 
-GameObject& SceneFiles::Template(Scene& scene, const std::string& name) const {
+GameObject& SceneFiles::Template(Scene& scene, const std::string& name, int levelsAbove) const {
     auto& cache = scene.System<TemplateCache>();
     if (auto it = cache.loaded.find(name); it != cache.loaded.end()) return *it->second;
     std::string label = "templates/" + name + ".json";
@@ -464,7 +487,7 @@ GameObject& SceneFiles::Template(Scene& scene, const std::string& name) const {
     cache.loading.insert(name);
     try {
         Json doc = ReadJson(dir_ / "templates" / (name + ".json"), label);
-        FileLoader loader(*this, scene, label, true);
+        FileLoader loader(*this, scene, label, true, levelsAbove);
         GameObject* root = loader.LoadRoots(doc).front();
         cache.loading.erase(name);
         cache.loaded[name] = root;

@@ -119,6 +119,11 @@ TEST_F(HostileContent, DeepNestingIsRefusedWithThePlaceNamed) {
         Write("templates/chain" + std::to_string(i) + ".json",
               "{\"template\": \"chain" + std::to_string(i + 1) + "\"}");
     Write("templates/chain40.json", "{\"name\": \"Bottom\"}");
+    // step1 is 60 levels down to a copy of step2, which is 60 levels down to step3, ...
+    for (int i = 1; i <= 20; ++i)
+        Write("templates/step" + std::to_string(i) + ".json",
+              Nested(60, ", \"template\": \"step" + std::to_string(i + 1) + "\""));
+    Write("templates/step21.json", "{\"name\": \"Bottom\"}");
     const Refusal cases[] = {
         {"children 150 levels deep",
          "{\"objects\": [" + Nested(150) + "]}",
@@ -131,10 +136,16 @@ TEST_F(HostileContent, DeepNestingIsRefusedWithThePlaceNamed) {
          {"scenes/case.json", "deeper than 512 levels"}},
         {"a copy of a tall template under deep children",
          "{\"objects\": [" + Nested(50, ", \"template\": \"tall\"") + "]}",
-         {"scenes/case.json", "object 'o50'", "field 'template'", "deeper than 100 levels"}},
+         {"scenes/case.json", "object 'o50'", "field 'template'", "templates/tall.json",
+          "deeper than 100 levels", "with the 49 levels above"}},
+        {"templates each deep, copied inside each other (once 1,200 levels on the stack)",
+         "{\"objects\": [{\"id\": \"top\", \"template\": \"step1\"}]}",
+         {"scenes/case.json: object 'top': field 'template': templates/step2.json", "object 'o41'",
+          "field 'children'", "deeper than 100 levels", "with the 59 levels above"}},
         {"templates copied inside templates 40 deep",
          "{\"objects\": [{\"id\": \"top\", \"template\": \"chain0\"}]}",
-         {"templates/chain32.json", "templates nest inside each other deeper than 32"}},
+         {"scenes/case.json: object 'top': field 'template': templates/chain32.json",
+          "templates nest inside each other deeper than 32"}},
     };
     for (const Refusal& c : cases) ExpectRefused(c, LoadError(c.text));
 
