@@ -15,9 +15,9 @@
 // and on a wider one (3:4, a landscape window) it keeps its authored height and shows more to
 // the sides. Its own component too, so that it also frames the mini-games' views.
 #include "engine/core/component.hpp"
+#include "engine/core/layer_mask.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/core/registry.hpp"
 #include "engine/core/routine.hpp"
 
 namespace cafe {
