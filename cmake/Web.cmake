@@ -70,3 +70,6 @@ set(EPOXY_FOUND TRUE)
 set(STB_INCLUDE_DIR ${CAFE_WEB_INCLUDE}/stb CACHE PATH "Debian's stb headers" FORCE)
 set(CAFE_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH
     "packed with the page at the same path" FORCE)
+
+# Emscripten's optimiser runs under node and needs Debian's acorn from /usr/share/nodejs.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
