@@ -1,8 +1,12 @@
 # One static library per folder of sources, so that each piece builds and tests on its own.
-#   cafe_module(NAME cafe_engine_core DIR engine/core DEPS ...)
+#   cafe_module(NAME cafe_engine_core DIR engine/core DEPS ... [EXCLUDE regex...])
+# EXCLUDE leaves out the sources whose path matches (a backend another build uses).
 function(cafe_module)
-  cmake_parse_arguments(M "" "NAME;DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME;DIR" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${M_DIR}/*.cpp)
+  foreach(pattern ${M_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(srcs)
     add_library(${M_NAME} STATIC ${srcs})
     target_include_directories(${M_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
