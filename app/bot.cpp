@@ -24,7 +24,7 @@ BotFigure BotFigure::Numbers(std::string name,
     BotFigure figure{std::move(name), "", nlohmann::json::object()};
     for (const auto& [key, number] : values) {
         if (!figure.text.empty()) figure.text += ' ';
-        figure.text += key + "=" + std::to_string(number) + unit;
+        figure.text.append(key).append("=").append(std::to_string(number)).append(unit);
         figure.value[key] = number;
     }
     return figure;

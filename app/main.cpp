@@ -12,7 +12,7 @@
 
 using namespace cafe::app;
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     CLI::App app{"Cafe: a pizza-and-pasta cafe to run.", "cafe"};
     app.require_subcommand(1);
 
@@ -78,4 +78,11 @@ int main(int argc, char** argv) {
     if (*keysCommand) return RunKeysCommand(keys);
     if (*fmtCommand) return RunFmtCommand(layout);
     return 2;
+} catch (const std::exception& e) {
+    // The commands report what they expect; anything else is said in one line, not an abort.
+    fmt::print(stderr, "cafe: {}\n", e.what());
+    return 1;
+} catch (...) {
+    fmt::print(stderr, "cafe: stopped by an unknown error\n");
+    return 1;
 }

@@ -153,13 +153,13 @@ void ScriptRunner::Scene(const Line& line) {
 // the working folder.
 std::filesystem::path ScriptRunner::FindSceneFile(std::string_view name) const {
     namespace fs = std::filesystem;
-    const fs::path file(name);
+    fs::path file(name);
     if (file.is_absolute()) return file;
     std::error_code ec;
     fs::path folder = fs::absolute(fs::path(label_), ec).parent_path();
     if (ec) return file;
     for (int depth = 0; !folder.empty() && depth < 64; ++depth) {
-        const fs::path candidate = folder / file;
+        fs::path candidate = folder / file;
         if (fs::is_regular_file(candidate, ec)) return candidate;
         if (folder == folder.root_path()) break;
         folder = folder.parent_path();

@@ -245,8 +245,10 @@ int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4
     auto instance = [&](std::size_t i) {
         return Instance{list.shapes[i].world, list.shapes[i].color, float(floor_.cut[i])};
     };
-    for (const Top& t : top_)
-        staged_[std::size_t(start[t.mesh] + filled[t.mesh]++)] = instance(t.shape);
+    for (const Top& t : top_) {
+        const int slot = start[t.mesh] + filled[t.mesh]++;
+        staged_[static_cast<std::size_t>(slot)] = instance(t.shape);
+    }
     std::stable_sort(order_.begin(), order_.end(),
                      [](const Far& a, const Far& b) { return a.depth > b.depth; });
     for (const Far& f : order_) staged_.push_back(instance(f.shape));

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+// NOLINTNEXTLINE(bugprone-exception-escape): its implicit members only release references
 struct EventCall {
     Ref<Object> target;  // a component, or an object (then the first component with the method)
     std::string method;

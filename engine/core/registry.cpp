@@ -90,7 +90,7 @@ Registry& Registry::Get() {
     return registry;
 }
 
-TypeInfo& Registry::Add(std::string name, std::type_index type) {
+TypeInfo& Registry::Add(const std::string& name, std::type_index type) {
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
     info->cppType = type;

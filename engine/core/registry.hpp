@@ -134,7 +134,7 @@ class Registry {
     const TypeInfo* TypeOf(const Component& c) const;  // most derived registered type
     std::vector<const TypeInfo*> Types() const;
 
-    TypeInfo& Add(std::string name, std::type_index type);
+    TypeInfo& Add(const std::string& name, std::type_index type);
 
     // Enumerations: names by value, in declaration order.
     void AddEnum(std::type_index type, std::string name,
@@ -476,8 +476,8 @@ class TypeBuilder {
 
 // Registers a component type (concrete when it can be made with its default constructor).
 template <class C>
-TypeBuilder<C> RegisterType(std::string name) {
-    TypeInfo& info = Registry::Get().Add(std::move(name), std::type_index(typeid(C)));
+TypeBuilder<C> RegisterType(const std::string& name) {
+    TypeInfo& info = Registry::Get().Add(name, std::type_index(typeid(C)));
     if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>) {
         info.factory = [] { return std::unique_ptr<Component>(new C()); };
     }
@@ -497,6 +497,7 @@ TypeBuilder<R> RegisterRecord(std::string name) {
 template <class E>
 void RegisterEnum(std::string name, std::vector<std::pair<std::string, E>> values) {
     std::vector<std::pair<std::string, int>> v;
+    v.reserve(values.size());
     for (auto& [n, e] : values) v.emplace_back(n, static_cast<int>(e));
     Registry::Get().AddEnum(std::type_index(typeid(E)), std::move(name), std::move(v));
 }

@@ -14,7 +14,7 @@ IngredientCut* Slicer::Game() const {
     return GetComponentInParent<IngredientCut>(true);
 }
 
-bool Slicer::Slice(Plane plane, int sliceId, SliceCallback callBack) {
+bool Slicer::Slice(Plane plane, int sliceId, const SliceCallback& callBack) {
     const float now = static_cast<float>(Time::time());
     if (sliceId == 0 && static_cast<double>(now) - static_cast<double>(_lastSliceTime) <
                             static_cast<double>(delayBetweenSlices))

@@ -30,7 +30,7 @@ class Slicer : public engine::Sliceable {
     // Cuts it along the world-space `plane` when the rules above allow, reports the cut to
     // the game and hands the two pieces to `callBack`. `sliceId` names the blade pass, 0 an
     // unidentified cut. False when nothing was cut (nothing is then reported).
-    bool Slice(engine::Plane plane, int sliceId, SliceCallback callBack = {}) override;
+    bool Slice(engine::Plane plane, int sliceId, const SliceCallback& callBack = {}) override;
 
     // The game this ingredient reports to: `miniGame`, or the cutting game above it.
     IngredientCut* Game() const;

@@ -22,7 +22,7 @@ void QuestCompleteSign::OnDisable() {
 
 bool QuestCompleteSign::Show(Ref<GameObject> text, Ref<GameObject> badge) {
     if (!isActiveAndEnabled()) return false;
-    StartRoutine(ShowComplete(text, badge));
+    StartRoutine(ShowComplete(std::move(text), std::move(badge)));
     return true;
 }
 
