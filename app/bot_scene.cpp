@@ -15,6 +15,7 @@
 #include "game/economy/wallet.hpp"
 #include "game/minigames/ingredient_cut.hpp"
 #include "game/minigames/ingredient_drop.hpp"
+#include "game/progression/tutorial.hpp"
 #include "game/stations/blank_table.hpp"
 #include "game/stations/building.hpp"
 #include "game/stations/furnace.hpp"
@@ -81,6 +82,7 @@ void BotScene::Find(Scene& scene) {
     line = scene.FindObjectOfType<ClientLine>(true);
     cutGame = scene.FindObjectOfType<IngredientCut>(true);
     toppingGame = scene.FindObjectOfType<IngredientDrop>(true);
+    tutorial = scene.FindObjectOfType<Tutorial>(true);
     if (MoneyFlow::Instance) player = &MoneyFlow::Instance->gameObject();
     if (player) {
         stack = player->GetComponentInChildren<PickUpObjects>(true);
@@ -237,6 +239,20 @@ int BotScene::MealsWanted() const {
                 wanted += std::max(0, c->orderCount.front());
         }
     return static_cast<int>(std::min<long long>(wanted, 1 << 20));
+}
+
+// ---- the tutorial ----------------------------------------------------------------------------
+
+Tutorial* BotScene::RunningTutorial() const {
+    constexpr int kFinished = 7;
+    if (!tutorial || !tutorial->gameObject().activeInHierarchy()) return nullptr;
+    return tutorial->currentStage < kFinished ? tutorial.get() : nullptr;
+}
+
+Transform* BotScene::TutorWayPoint(const Tutorial& tutor) const {
+    const int i = tutor.currentTransform;
+    if (i < 0 || i >= static_cast<int>(tutor.tutorTransforms.size())) return nullptr;
+    return tutor.tutorTransforms[static_cast<std::size_t>(i)].point.get();
 }
 
 }  // namespace cafe::app

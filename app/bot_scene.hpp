@@ -2,8 +2,8 @@
 // BotScene: the parts of the cafe the bot looks at to decide where to go, found once when the
 // scene has started: the player's stack, the wallet, the buildings of the unlock chain, the
 // shelves, the prep table and its cutting game, the oven, the till and its cash pile, the
-// trash can and the customer line. It only reads; every change the bot makes goes through
-// the joystick and the touches.
+// trash can, the customer line and, when the scene has one, the tutorial. It only reads; every
+// change the bot makes goes through the joystick and the touches.
 #include <vector>
 
 #include "app/bot_walker.hpp"
@@ -16,6 +16,7 @@ class BoxCollider;
 class Collider;
 class GameObject;
 class Scene;
+class Transform;
 }  // namespace engine
 
 namespace cafe {
@@ -31,6 +32,7 @@ class OutputTableWorkSpace;
 class PickUpObjects;
 class PlayerMovement;
 class TrashCan;
+class Tutorial;
 class WorkSpaceCollision;
 }  // namespace cafe
 
@@ -82,6 +84,12 @@ class BotScene {
     // Meals that customers in the order lines still want.
     int MealsWanted() const;
 
+    // ---- the tutorial ----
+    // The scene's tutorial while it still leads the player (stages 0 to 6), else null.
+    Tutorial* RunningTutorial() const;
+    // The point of the tutorial's current way point (stages 0 to 2), or null.
+    engine::Transform* TutorWayPoint(const Tutorial& tutor) const;
+
     std::vector<engine::Ref<Building>> buildings;
     std::vector<engine::Ref<IngredientBox>> shelves;
     std::vector<engine::Ref<BlankTable>> tables;
@@ -96,6 +104,7 @@ class BotScene {
     engine::Ref<PickUpObjects> stack;
     engine::Ref<PlayerMovement> movement;
     engine::Ref<engine::GameObject> player;
+    engine::Ref<Tutorial> tutorial;
 };
 
 }  // namespace cafe::app

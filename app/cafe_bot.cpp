@@ -11,11 +11,14 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/ui/button.hpp"
 #include "game/core/pick_up_objects.hpp"
 #include "game/core/player_movement.hpp"
 #include "game/economy/cash_holder.hpp"
 #include "game/minigames/ingredient_cut.hpp"
 #include "game/minigames/ingredient_drop.hpp"
+#include "game/progression/quest_system.hpp"
+#include "game/progression/tutorial.hpp"
 #include "game/stations/blank_table.hpp"
 #include "game/stations/building.hpp"
 #include "game/stations/furnace.hpp"
@@ -65,15 +68,20 @@ bool At(const Collider* zone, CafeBot::Job job, CafeBot::Task& task, float toler
 const char* CafeBot::Name(Job job) {
     // In the order of Job.
     static constexpr const char* kNames[] = {
-        "wait",       "pick_starter", "serve", "buy",   "collect", "shelve", "bake",
-        "take_meals", "take_blanks",  "stock", "fetch", "trash",   "cut",    "idle"};
+        "wait",        "pick_starter", "serve", "buy",   "collect", "shelve", "bake",  "take_meals",
+        "take_blanks", "stock",        "fetch", "trash", "cut",     "follow", "claim", "idle"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(Job::Count));
     const auto i = static_cast<std::size_t>(job);
     return i < std::size(kNames) ? kNames[i] : "?";
 }
 
+// Made and destroyed here, where every kind of thing the bot holds a reference to is known.
+CafeBot::CafeBot() = default;
+CafeBot::~CafeBot() = default;
+
 void CafeBot::Begin(Engine& engine) {
     scene_.Find(engine.scene());
+    questHand_.Find(engine.scene());
     if (scene_.movement) walker_.set_reach(scene_.movement->mult);
     if (scene_.player)
         if (const auto* body = scene_.player->GetComponent<CapsuleCollider>())
@@ -97,6 +105,13 @@ void CafeBot::BeforeFrame(Engine&) {
         return;
     }
     knife_.Release();
+    // Rewards are claimed between jobs, standing where the bot is.
+    if (questHand_.Play()) {
+        walker_.Stop();
+        Note(Job::Claim);
+        held_ = true;
+        return;
+    }
     if (--decideIn_ <= 0 || held_) {
         task_ = Choose();
         avoid_ = KeepOut(task_.job);
@@ -131,6 +146,7 @@ CafeBot::Task CafeBot::Choose() {
     if (scene_.CustomerAtTill() && scene_.till &&
         At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Serve, task))
         return task;
+    if (Following(task)) return task;
     if (Buying(task) || Collecting(task, kCollectAt)) return task;
     if (TakingAllBlanks(task)) return task;
     if (Carrying(task) || Stocking(task) || Producing(task)) return task;
@@ -139,17 +155,100 @@ CafeBot::Task CafeBot::Choose() {
     return {Job::Idle, scene_.PlayerPosition(), 1.0f};
 }
 
+// ---- the tutorial ---------------------------------------------------------------------------
+// While the tutorial runs, the bot goes where its arrow and path line lead and does there what
+// the stage waits for; what a stage leaves to the player (earning a price, stocking the kitchen
+// shelves with what is carried, baking, putting meals out) is the usual play.
+
+bool CafeBot::Following(Task& task) {
+    const Tutorial* tutor = scene_.RunningTutorial();
+    if (!tutor) return false;
+    switch (tutor->currentStage) {
+        case 0:
+            return PickingTheWayPoint(*tutor, task);
+        case 1:
+        case 2:
+            return BuyingTheWayPoint(*tutor, task);
+        case 3:
+            return VisitingTheStorageShelf(*tutor, task);
+        case 4:
+            return DoingWhatTheArrowShows(*tutor, task);
+        default:  // stages 5 and 6 pass by themselves
+            return false;
+    }
+}
+
+// Stage 0: the starting cash on the floor (walked through), or wherever the first way point is.
+bool CafeBot::PickingTheWayPoint(const Tutorial& tutor, Task& task) const {
+    Transform* point = scene_.TutorWayPoint(tutor);
+    if (!point || !point->gameObject().activeInHierarchy()) return false;
+    if (const CashHolder* pile = point->gameObject().GetComponentInChildren<CashHolder>())
+        if (At(ColliderOf<CapsuleCollider>(pile), Job::PickStarter, task, kPileTolerance))
+            return true;
+    task = {Job::Follow, point->position(), 0.3f};
+    return true;
+}
+
+// Stages 1 and 2: the building at the way point, bought once the wallet allows (until then
+// the usual play earns its price). A point in no building is walked to.
+bool CafeBot::BuyingTheWayPoint(const Tutorial& tutor, Task& task) {
+    Transform* point = scene_.TutorWayPoint(tutor);
+    if (!point) return false;
+    const Building* b = point->gameObject().GetComponentInParent<Building>(true);
+    if (b && b->buildingLevel > 0) return false;  // the tutorial moves on by itself
+    if (b && b->gameObject().activeInHierarchy() && b->buildCollider) return BuyingThis(*b, task);
+    task = {Job::Follow, point->position(), 0.3f};
+    return true;
+}
+
+// Stage 3, first half: stands at the storage shelf the arrow shows until it gives (the stack
+// holds nothing until the player reaches each one in turn). The second half, the kitchen
+// shelves, is the usual stocking of what is carried.
+bool CafeBot::VisitingTheStorageShelf(const Tutorial& tutor, Task& task) {
+    Transform* shown = tutor.curTargetObject.get();
+    const IngredientBox* shelf =
+        shown ? shown->gameObject().GetComponentInParent<IngredientBox>(true) : nullptr;
+    if (!shelf || !shelf->infinite || !shelf->gameObject().activeInHierarchy()) return false;
+    fetching_ = false;
+    return At(ColliderOf<BoxCollider>(shelf), Job::Fetch, task, 0.2f);
+}
+
+// Stage 4: the arrow shows the prep table, the oven, the counter and the till in turn. At the
+// table the bot cuts one blank and takes it; at the till it stands in the till's zone until a
+// customer has paid and then collects the pile. The oven and the counter take what is carried
+// as usual.
+bool CafeBot::DoingWhatTheArrowShows(const Tutorial& tutor, Task& task) {
+    Transform* shown = tutor.curTargetObject.get();
+    if (!shown) return false;
+    GameObject& object = shown->gameObject();
+    if (object.GetComponentInParent<CashHolder>(true) ||
+        object.GetComponentInParent<OutputTableWorkSpace>(true)) {
+        if (Collecting(task, 1)) return true;
+        return scene_.till && At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Serve, task);
+    }
+    const BlankTable* table = object.GetComponentInParent<BlankTable>(true);
+    if (!table || scene_.Carried(Food::foodType::Blank) > 0) return false;
+    const int action = static_cast<int>(table->GetBlanksCount() > 0 ? Action::Out : Action::In);
+    const WorkSpaceCollision* zone = scene_.Zone(table->gameObject(), action);
+    if (table->GetBlanksCount() > 0)
+        return At(ColliderOf<BoxCollider>(zone), Job::TakeBlanks, task);
+    return At(ColliderOf<BoxCollider>(zone), Job::Cut, task, 0.2f);
+}
+
 // Buys the building for sale once the wallet holds its price (and one tick more, which the
 // last tick may take); fetches the till's cash first when that makes up the difference.
 bool CafeBot::Buying(Task& task) {
     const Building* b = scene_.ForSale();
-    if (!b) return false;
+    return b && BuyingThis(*b, task);
+}
+
+bool CafeBot::BuyingThis(const Building& b, Task& task) {
     // In 64 bits: a saved price or pile may be anywhere in the 32-bit range.
-    const long long need = static_cast<long long>(b->buildingCost) -
-                           static_cast<long long>(Building::TickAmount(b->buildingCost));
+    const long long need = static_cast<long long>(b.buildingCost) -
+                           static_cast<long long>(Building::TickAmount(b.buildingCost));
     const long long coins = scene_.Coins();
     if (coins >= need) {
-        task = {Job::Buy, scene_.BuyPoint(*b), 0.3f};
+        task = {Job::Buy, scene_.BuyPoint(b), 0.3f};
         return true;
     }
     const CashHolder* pile = scene_.TillPile();

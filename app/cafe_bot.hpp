@@ -1,10 +1,11 @@
 #pragma once
 // CafeBot: the built-in player of `cafe sim --bot`. Every frame it looks at the cafe, picks
-// the most pressing job (pick up the starting cash, let a waiting customer pay, buy what the
-// chain offers when the wallet allows, put meals out, bake, take blanks, stock the kitchen
-// shelves from the storage room, cut new blanks, collect the till's cash) and walks there with
-// the joystick; at the prep table it plays the cutting game with touches. What it did, and
-// how long each job took, goes into the run's summary.
+// the most pressing job (pick up the starting cash, let a waiting customer pay, go where the
+// tutorial leads while one runs, buy what the chain offers when the wallet allows, put meals
+// out, bake, take blanks, stock the kitchen shelves from the storage room, cut new blanks,
+// collect the till's cash) and walks there with the joystick; at the prep table it plays the
+// cutting game with touches, and it claims quest rewards with touches on the quest window.
+// What it did, and how long each job took, goes into the run's summary.
 #include <array>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "app/bot.hpp"
 #include "app/bot_knife.hpp"
+#include "app/bot_quest_hand.hpp"
 #include "app/bot_scene.hpp"
 #include "app/bot_walker.hpp"
 #include "engine/core/math.hpp"
@@ -19,7 +21,8 @@
 
 namespace cafe {
 class Furnace;
-}
+class Tutorial;
+}  // namespace cafe
 
 namespace cafe::app {
 
@@ -39,6 +42,8 @@ class CafeBot final : public Bot {
         Fetch,        // ingredients from the storage room
         Trash,        // ingredients nobody wants
         Cut,          // the prep table's cutting game
+        Follow,       // walk where the tutorial's arrow leads
+        Claim,        // quest rewards, on the quest window
         Idle,         // nothing to do: wait at the till
         Count
     };
@@ -49,6 +54,9 @@ class CafeBot final : public Bot {
         engine::Vector3 where{0, 0, 0};
         float tolerance = 0.3f;
     };
+
+    CafeBot();
+    ~CafeBot() override;
 
     void Begin(engine::Engine& engine) override;
     void BeforeFrame(engine::Engine& engine) override;
@@ -61,7 +69,13 @@ class CafeBot final : public Bot {
     Task Choose();
     bool PlayerHeld() const;
     bool CuttingGameOn() const;
+    bool Following(Task& task);
+    bool PickingTheWayPoint(const Tutorial& tutor, Task& task) const;
+    bool BuyingTheWayPoint(const Tutorial& tutor, Task& task);
+    bool VisitingTheStorageShelf(const Tutorial& tutor, Task& task);
+    bool DoingWhatTheArrowShows(const Tutorial& tutor, Task& task);
     bool Buying(Task& task);
+    bool BuyingThis(const Building& b, Task& task);
     bool Collecting(Task& task, int atLeast);
     bool TakingAllBlanks(Task& task);
     bool Producing(Task& task);
@@ -78,6 +92,7 @@ class CafeBot final : public Bot {
     BotScene scene_;
     BotWalker walker_;
     BotKnife knife_;
+    BotQuestHand questHand_;
     Job job_ = Job::Idle;
     Task task_;
     std::vector<FloorArea> avoid_;

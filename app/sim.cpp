@@ -93,6 +93,11 @@ void PrintJson(const Summary& s) {
         {"coins_earned", Figure(s.figures.coinsEarned)},
         {"customers_paid", Figure(s.figures.customersPaid)},
         {"buildings_bought", Figure(s.figures.buildingsBought)},
+        {"tutorial_stage", Figure(s.figures.tutorialStage)},
+        {"tutorial_done_at", s.figures.tutorialDoneAt
+                                 ? nlohmann::json(Round(*s.figures.tutorialDoneAt, 3))
+                                 : nlohmann::json()},
+        {"quests_claimed", Figure(s.figures.questsClaimed)},
         {"rss_mb", Round(s.rssMb, 1)},
     };
     if (!s.botReport.empty()) {
@@ -113,6 +118,14 @@ void PrintText(const Summary& s) {
     fmt::print("coins earned      {}\n", FigureText(s.figures.coinsEarned));
     fmt::print("customers paid    {}\n", FigureText(s.figures.customersPaid));
     fmt::print("buildings bought  {}\n", FigureText(s.figures.buildingsBought));
+    fmt::print("tutorial stage    {}\n", s.figures.tutorialStage
+                                             ? std::to_string(*s.figures.tutorialStage)
+                                             : std::string("- (no tutorial)"));
+    fmt::print("tutorial done at  {}\n",
+               s.figures.tutorialDoneAt  ? fmt::format("{:.1f} s", *s.figures.tutorialDoneAt)
+               : s.figures.tutorialStage ? std::string("- (not finished)")
+                                         : std::string("- (no tutorial)"));
+    fmt::print("quests claimed    {}\n", FigureText(s.figures.questsClaimed));
     fmt::print("peak memory       {:.1f} MB\n", s.rssMb);
     for (const BotFigure& f : s.botReport) fmt::print("bot: {:<12} {}\n", f.name, f.text);
 }

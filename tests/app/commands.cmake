@@ -105,6 +105,16 @@ cafe_command_test(NAME sim_bot_serves_customers RC 0
   OUTPUT "^\\{\"bot\":\\{\"bought\":[0-9]+,\"cut_games\":[1-9][0-9]*,\"job\":\"[a-z_]+\",\"seconds\":\\{(\"[a-z_]+\":[0-9]+,)*\"cut\":[1-9][0-9]*[,}].*\"sweeps\":[0-9]+,\"taps\":[0-9]+\\},.*\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
 cafe_command_test(NAME sim_summary_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json"
   OUTPUT "^\\{.*\"frames\":180,.*\"game_seconds\":3\\.0.*\\}\n")
+# The tutorial's figures: null where the scene has no tutorial, numbers where the bot takes one
+# to its end (stage 7, the game second it was entered) and claims quests on the way.
+cafe_command_test(NAME sim_no_tutorial_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json"
+  OUTPUT "\"quests_claimed\":0,.*\"tutorial_done_at\":null,\"tutorial_stage\":null,")
+cafe_command_test(NAME sim_bot_follows_tutorial_json RC 0
+  ARGS "sim|--memory|--bot|--minutes|2|--json|--scene|${CMAKE_SOURCE_DIR}/tests/e2e/content/tutorial_cafe.json"
+  OUTPUT "\"quests_claimed\":[1-9][0-9]*,.*\"tutorial_done_at\":[1-9][0-9]*(\\.[0-9]+)?,\"tutorial_stage\":7,")
+cafe_command_test(NAME sim_bot_follows_tutorial_text RC 0
+  ARGS "sim|--memory|--bot|--minutes|2|--scene|${CMAKE_SOURCE_DIR}/tests/e2e/content/tutorial_cafe.json"
+  OUTPUT "tutorial stage    7\ntutorial done at  [1-9][0-9]*\\.[0-9] s\nquests claimed    [1-9]")
 cafe_command_test(NAME sim_unknown_scene RC 2 ARGS "sim|--memory|--scene|7"
   OUTPUT "cafe sim: no scene with build index 7")
 cafe_command_test(NAME sim_index_beyond_any RC 2 ARGS "sim|--memory|--scene|99999999999"
