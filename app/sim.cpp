@@ -18,6 +18,8 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/scenefile.hpp"
 #include "engine/services/service_settings.hpp"
+#include "game/progression/tutorial.hpp"
+#include "game/services/saved_keys.hpp"
 
 namespace cafe::app {
 
@@ -151,6 +153,11 @@ int RunSimCommand(const SimOptions& options) {
                        index, count);
             return 2;
         }
+        // The bot does not follow the tutorial yet: in its stage 3 the hands hold nothing until
+        // the player walks to a storage shelf, and the bot only fetches with room in its hands.
+        // So a bot run on a save with no tutorial stage plays with the tutorial finished.
+        if (bot && !store.HasKey(SavedKeys::TutorStage))
+            store.SetInt(SavedKeys::TutorStage, Tutorial::kFinishedStage);
         e.LoadSceneNow(index);
         e.scene().RunPendingStarts();
 

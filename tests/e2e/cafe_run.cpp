@@ -4,6 +4,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/services/service_settings.hpp"
+#include "game/progression/tutorial.hpp"
+#include "game/services/saved_keys.hpp"
 
 namespace cafe_test {
 
@@ -19,6 +21,10 @@ CafeRun::CafeRun(std::unique_ptr<engine::Store> store, std::uint64_t seed) {
 }
 
 void CafeRun::AddBot() {
+    // As in `cafe sim --bot`: the bot does not follow the tutorial yet, so it plays a fresh
+    // cafe with the tutorial finished.
+    if (!store().HasKey(cafe::SavedKeys::TutorStage))
+        store().SetInt(cafe::SavedKeys::TutorStage, cafe::Tutorial::kFinishedStage);
     bot_ = cafe::app::MakeBot();
     if (bot_) bot_->Begin(engine());
 }
