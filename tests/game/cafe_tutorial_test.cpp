@@ -27,6 +27,7 @@
 #include "game/progression/tutorial.hpp"
 #include "game/services/saved_keys.hpp"
 #include "game/stations/building.hpp"
+#include "game/stations/furnace.hpp"
 #include "game/stations/ingredient_box.hpp"
 
 using namespace engine;
@@ -38,6 +39,8 @@ namespace {
 const Vector3 kStarterCash{-4, 0, 3.2f};
 const Vector3 kStorageBuyZone{-8, 0, 5.6f};
 const Vector3 kTillZone{5, 0, 2.6f};
+const Vector3 kPrepTableOut{8, 0, 7.5f};
+const Vector3 kBakeZone{0, 0, 3.9f};
 
 class CafeTutorial : public ::testing::Test {
   protected:
@@ -163,6 +166,27 @@ TEST_F(CafeTutorial, TheCashAndTheStorageRoomLeadOnToTheKitchenShelvesAndARelaun
     EXPECT_EQ(Tutor().curTargetObject.get(), &spotAgain);
     EXPECT_EQ(PathLine().endPoint.get(), &spotAgain);
     EXPECT_TRUE(Tutor().pointer->activeInHierarchy());
+}
+
+TEST_F(CafeTutorial, AtTheOvenTheArrowLeadsToTheBakeZoneWhereTheBlankBakesInHands) {
+    // Resumed at stage 4 with the chain bought and a blank ready on the prep table.
+    for (const char* id : {"0", "1", "2", "3"}) store.SetInt(id, 1);
+    store.SetInt(SavedKeys::TutorStage, 4);
+    store.SetInt(SavedKeys::TutorTransform, 5);
+    store.SetInt("Pizza_Margaritta_onBlankTableCount", 1);
+    Launch();
+    engine.RunSeconds(0.5);
+    ASSERT_EQ(SavedStage(), 4);
+    StandAt(kPrepTableOut);
+    Transform& bakeZone = Find("bakeZone")->transform();
+    ASSERT_TRUE(RunUntil([&] { return Tutor().curTargetObject.get() == &bakeZone; }, 5))
+        << "the blank taken, the arrow goes to the bake zone, not the oven's input shelf";
+    EXPECT_EQ(PathLine().endPoint.get(), &bakeZone);
+    StandAt(kBakeZone);
+    Transform& counter = Find("mealShelf")->transform();
+    ASSERT_TRUE(RunUntil([&] { return Tutor().curTargetObject.get() == &counter; }, 5))
+        << "baked in hands, on to the counter";
+    EXPECT_TRUE(Find("oven")->GetComponent<Furnace>()->blanks.empty());
 }
 
 TEST_F(CafeTutorial, TheQuestWindowOpensFromItsButtonCountsACustomerServedAndPaysTheReward) {
