@@ -182,6 +182,11 @@ TEST_F(CafeTutorial, AtTheOvenTheArrowLeadsToTheBakeZoneWhereTheBlankBakesInHand
     ASSERT_TRUE(RunUntil([&] { return Tutor().curTargetObject.get() == &bakeZone; }, 5))
         << "the blank taken, the arrow goes to the bake zone, not the oven's input shelf";
     EXPECT_EQ(PathLine().endPoint.get(), &bakeZone);
+    // The dining tables' way pointer, shown since the oven was bought, leaves the line alone.
+    ASSERT_TRUE(Find("diningTablesPointer")->activeInHierarchy());
+    engine.RunSeconds(0.2);
+    EXPECT_TRUE(PathLine().gameObject().activeInHierarchy());
+    EXPECT_GT(ActiveSegments(), 0) << "the path to the bake zone is drawn";
     StandAt(kBakeZone);
     Transform& counter = Find("mealShelf")->transform();
     ASSERT_TRUE(RunUntil([&] { return Tutor().curTargetObject.get() == &counter; }, 5))

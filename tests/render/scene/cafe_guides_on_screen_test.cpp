@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/scenefile.hpp"
+#include "engine/fx/mesh_renderer.hpp"
 #include "engine/services/services.hpp"
 #include "engine/store/memory_store.hpp"
 #include "engine/store/prefs.hpp"
@@ -94,8 +95,19 @@ TEST_F(CafeGuides, ThePathLinesSegmentsAreDrawnOnTheFloorOnAFirstPlay) {
         if (s->gameObject().activeInHierarchy()) ++shown;
     ASSERT_GT(shown, 0);
     int drawn = 0;
-    for (const render::SpriteItem& s : Draw().sprites)
-        if (s.sprite == "arrow" && s.position.y < 0.5f) ++drawn;
+    for (const render::SpriteItem& s : Draw().sprites) {
+        if (s.sprite != "arrow" || s.position.y > 0.5f) continue;
+        ++drawn;
+        // Over every floor slab under it (the hall's and the kitchen's lie over the ground
+        // the path is found on), or the depth test hides it.
+        for (const MeshRenderer* r : scene().FindObjectsOfType<MeshRenderer>()) {
+            const Bounds b = r->bounds();
+            if (b.max().y > 0.1f || s.position.x < b.min().x || s.position.x > b.max().x ||
+                s.position.z < b.min().z || s.position.z > b.max().z)
+                continue;
+            EXPECT_GT(s.position.y, b.max().y + 0.01f) << r->gameObject().name;
+        }
+    }
     EXPECT_EQ(drawn, shown) << "every segment shown is a sprite lying on the floor";
 }
 
