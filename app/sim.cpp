@@ -18,6 +18,8 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/scenefile.hpp"
 #include "engine/services/service_settings.hpp"
+#include "game/progression/tutorial.hpp"
+#include "game/services/saved_keys.hpp"
 
 namespace cafe::app {
 

@@ -8,6 +8,7 @@
 #include "engine/ui/camera.hpp"
 #include "game/core/cam_controller.hpp"
 #include "game/core/player_movement.hpp"
+#include "game/customers/line_controller.hpp"
 #include "game/economy/money_flow.hpp"
 #include "game/economy/wallet.hpp"
 #include "game/services/saved_keys.hpp"
@@ -23,32 +24,6 @@ namespace {
 constexpr float kWalletCheck = 2.0f;
 constexpr float kShowSmooth = 0.975f;
 constexpr float kNearCheck = 0.1f;
-
-// The path line is reached through its registered fields and methods, so any line behaviour
-// with `startPoint`, `endPoint` (transforms) and `set` (bool) and a `SetWork(bool)` serves.
-template <class F>
-F* LineField(Behaviour& line, const char* name) {
-    const TypeInfo* type = Registry::Get().TypeOf(line);
-    const FieldInfo* field = type ? type->FindField(name) : nullptr;
-    if (!field || !field->access || field->codec != &CodecFor<F>()) return nullptr;
-    return static_cast<F*>(field->access(&line));
-}
-
-void PointLine(Behaviour& line, Transform* start, Transform* end, const std::string& owner) {
-    auto* startPoint = LineField<Ref<Transform>>(line, "startPoint");
-    auto* endPoint = LineField<Ref<Transform>>(line, "endPoint");
-    auto* set = LineField<bool>(line, "set");
-    if (!startPoint || !endPoint || !set) {
-        Log::Info("TutorPointOn '{}': its line '{}' has no startPoint, endPoint and set to draw",
-                  owner, line.gameObject().name);
-        return;
-    }
-    *startPoint = start;
-    *endPoint = end;
-    *set = true;
-}
-
-void StopLine(Behaviour& line) { Registry::Call(line, "SetWork", false); }
 }  // namespace
 
 std::string TutorPointOn::PointedKey() const {
@@ -72,13 +47,16 @@ Transform* TutorPointOn::Player() const {
 }
 
 void TutorPointOn::ShowLine(bool on) {
-    Behaviour* l = line.get();
+    LineController* l = line.get();
     if (!l) return;
     if (on) {
         l->gameObject().SetActive(true);
-        PointLine(*l, Player(), &transform(), gameObject().name);
+        if (Transform* player = Player())
+            l->SetEnds(*player, transform());
+        else
+            Log::Info("TutorPointOn '{}': no player to draw the path line from", gameObject().name);
     } else {
-        StopLine(*l);
+        l->SetWork(false);
         l->gameObject().SetActive(false);
     }
 }

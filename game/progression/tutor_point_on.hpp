@@ -19,6 +19,7 @@ class Transform;
 namespace cafe {
 
 class CamController;
+class LineController;
 class PlayerMovement;
 
 class TutorPointOn : public engine::Behaviour {
@@ -30,9 +31,7 @@ class TutorPointOn : public engine::Behaviour {
     bool showTheWay = true;  // arrow and path line as well as the camera show
     int moneyTarget = 200;   // the wallet amount that fires the pointer
     engine::Ref<engine::GameObject> arrow;  // shown over the object; may be empty
-    // The path line (a LineController: its startPoint, endPoint, set and SetWork are used);
-    // may be empty.
-    engine::Ref<engine::Behaviour> line;
+    engine::Ref<LineController> line;       // the path line; may be empty
 
     static constexpr float kNearEnough = 5.0f;  // the player is there: arrow and line go
 

@@ -20,6 +20,7 @@
 #include "game/stations/furnace.hpp"
 #include "game/stations/ingredient_box.hpp"
 #include "game/stations/output_table_work_space.hpp"
+#include "game/stations/work_space_collision.hpp"
 
 namespace cafe {
 
@@ -331,9 +332,7 @@ Routine Tutorial::Stage4() {
     Ref<Furnace> oven =
         furnace ? furnace->gameObject().GetComponentInParent<Furnace>(true) : nullptr;
     if (oven) {
-        Transform* input = !oven->blankPositions.empty() && oven->blankPositions[0]
-                               ? oven->blankPositions[0].get()
-                               : &oven->transform();
+        Transform* input = OvenInput(*oven);
         StartUpPoint(*input);
         const float bakeTime = oven->timeToCook;
         oven->timeToCook = kQuickTime;
@@ -509,6 +508,15 @@ CashHolder* Tutorial::TillCash() const {
         return clientLine->moneyPacks[0].get();
     }
     return nullptr;
+}
+
+Transform* Tutorial::OvenInput(const Furnace& oven) const {
+    // A blank left on the oven's input shelf waits there for a cook; where the player bakes in
+    // hands (a Process zone of the oven, switched on by its purchase) is where the arrow leads.
+    for (const WorkSpaceCollision* zone : oven.GetComponentsInChildren<WorkSpaceCollision>())
+        if (zone->action == WorkSpaceCollision::Action::Process) return &zone->transform();
+    if (!oven.blankPositions.empty() && oven.blankPositions[0]) return oven.blankPositions[0].get();
+    return &oven.transform();
 }
 
 bool Tutorial::PlayerWithin(const Transform& point, float distance) const {

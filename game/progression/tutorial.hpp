@@ -21,6 +21,7 @@ namespace cafe {
 
 class CashHolder;
 class ClientLine;
+class Furnace;
 class LineController;
 class PickUpObjects;
 
@@ -38,6 +39,7 @@ class Tutorial : public engine::Behaviour {
     // giving (stage 3); tighter than contactDistance.
     static constexpr float kShelfReach = 2.0f;
     static constexpr float kQuickTime = 1.0f;  // prep and bake seconds while the tutorial waits
+    static constexpr int kFinishedStage = 7;   // the stage a finished tutorial has entered
 
     int currentStage = 0;      // the stage running (7 and above: finished)
     int currentTransform = 0;  // index into tutorTransforms of the current way point
@@ -109,6 +111,9 @@ class Tutorial : public engine::Behaviour {
     PickUpObjects* PlayerStack() const;
     // The till's cash pile: the first under the till that `kassa` is part of.
     CashHolder* TillCash() const;
+    // Where stage 4 has the player bring the blank: the oven's bake zone (a Process zone among
+    // its objects, active) when it has one, else its first input slot.
+    engine::Transform* OvenInput(const Furnace& oven) const;
     bool PlayerWithin(const engine::Transform& point, float distance) const;
     // The player is within `distance` of `point`, or the point is gone.
     bool Reached(const engine::Ref<engine::Transform>& point, float distance) const;

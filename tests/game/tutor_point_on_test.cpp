@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
-#include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/scenefile.hpp"
 #include "engine/store/memory_store.hpp"
@@ -18,31 +17,11 @@
 #include "engine/ui/camera.hpp"
 #include "game/core/cam_controller.hpp"
 #include "game/core/player_movement.hpp"
+#include "game/customers/line_controller.hpp"
 #include "game/economy/wallet.hpp"
 
 using namespace engine;
 using namespace cafe;
-
-// A path line as the pointer sees it: the two ends, the drawing flag and SetWork.
-class TestPathLine : public Behaviour {
-  public:
-    Ref<Transform> startPoint;
-    Ref<Transform> endPoint;
-    bool set = false;
-    int stopped = 0;
-    void SetWork(bool state) {
-        set = state;
-        if (!state) ++stopped;
-    }
-};
-
-CAFE_REGISTER(TestPathLine) {
-    type.Base<Behaviour>()
-        .Field("startPoint", &TestPathLine::startPoint)
-        .Field("endPoint", &TestPathLine::endPoint)
-        .Field("set", &TestPathLine::set)
-        .Method("SetWork", &TestPathLine::SetWork);
-}
 
 namespace {
 
@@ -76,7 +55,9 @@ class WayPointers : public ::testing::Test {
         spot.SetActive(false);
         GameObject& arrow = engine.scene().Create(name + "Arrow");
         GameObject& lineObject = engine.scene().Create(name + "Line");
-        TestPathLine& line = lineObject.AddComponent<TestPathLine>();
+        LineController& line = lineObject.AddComponent<LineController>();
+        // One segment, shown as if drawn before: stopping the line hides it.
+        engine.scene().Create(name + "Segment").transform().SetParent(&lineObject.transform());
         TutorPointOn& p = spot.AddComponent<TutorPointOn>();
         p.showTheWay = showTheWay;
         p.moneyTarget = 200;
@@ -84,7 +65,10 @@ class WayPointers : public ::testing::Test {
         p.line = &line;
         return p;
     }
-    static TestPathLine& LineOf(TutorPointOn& p) { return static_cast<TestPathLine&>(*p.line); }
+    static LineController& LineOf(TutorPointOn& p) { return *p.line; }
+    static bool SegmentShown(LineController& line) {
+        return line.transform().child(0)->gameObject().activeSelf();
+    }
 
     void SetCoins(int coins) { wallet->coins = coins; }
     // Runs frames until `done` holds, for at most `seconds` of real time; the real seconds
@@ -120,7 +104,7 @@ TEST_F(WayPointers, MoneyAlreadyThereStartsTheShowAfterAFewFramesAndGuidesThePla
     EXPECT_FALSE(movement->enabled());
     EXPECT_TRUE(p.arrow->activeSelf());
     EXPECT_EQ(p.arrow->transform().position(), p.transform().position());
-    TestPathLine& line = LineOf(p);
+    LineController& line = LineOf(p);
     EXPECT_TRUE(line.gameObject().activeSelf());
     EXPECT_TRUE(line.set);
     EXPECT_EQ(line.startPoint.get(), &player->transform());
@@ -146,7 +130,7 @@ TEST_F(WayPointers, MoneyAlreadyThereStartsTheShowAfterAFewFramesAndGuidesThePla
     RunReal(0.2);
     EXPECT_FALSE(p.arrow->activeSelf());
     EXPECT_FALSE(line.set);
-    EXPECT_EQ(line.stopped, 1);
+    EXPECT_FALSE(SegmentShown(line)) << "stopped through SetWork(false), which hides the segments";
     EXPECT_FALSE(line.gameObject().activeSelf());
 }
 
