@@ -107,8 +107,11 @@ cafe_command_test(NAME sim_summary_json RC 0 ARGS "sim|--memory|--minutes|0.05|-
   OUTPUT "^\\{.*\"frames\":180,.*\"game_seconds\":3\\.0.*\\}\n")
 # The tutorial's figures: null where the scene has no tutorial, numbers where the bot takes one
 # to its end (stage 7, the game second it was entered) and claims quests on the way.
-cafe_command_test(NAME sim_no_tutorial_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json"
+cafe_command_test(NAME sim_no_tutorial_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json|--scene|0"
   OUTPUT "\"quests_claimed\":0,.*\"tutorial_done_at\":null,\"tutorial_stage\":null,")
+cafe_command_test(NAME sim_bot_finishes_the_cafes_tutorial RC 0
+  ARGS "sim|--memory|--bot|--minutes|5|--json"
+  OUTPUT "\"tutorial_done_at\":[1-9][0-9]*(\\.[0-9]+)?,\"tutorial_stage\":7,")
 cafe_command_test(NAME sim_bot_follows_tutorial_json RC 0
   ARGS "sim|--memory|--bot|--minutes|2|--json|--scene|${CMAKE_SOURCE_DIR}/tests/e2e/content/tutorial_cafe.json"
   OUTPUT "\"quests_claimed\":[1-9][0-9]*,.*\"tutorial_done_at\":[1-9][0-9]*(\\.[0-9]+)?,\"tutorial_stage\":7,")
