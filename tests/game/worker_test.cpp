@@ -1,13 +1,16 @@
-// The speed-up offer: now and then one worker's button floats over its head (one on screen
-// at a time across all workers); a press makes that worker walk 1.7 times as fast for its
-// seconds, raises speedUpWorkerAction (a SpeedUpWorker quest counts it) and starts a new wait;
-// an offer left alone goes after baseSecondsToShow. The button follows its worker on screen.
+// The worker base: the upgrade hooks and the hire's effect, and the speed-up offer: now and then
+// one worker's button floats over its head (one on screen at a time across all workers); a press
+// makes that worker walk 1.7 times as fast for its seconds, raises speedUpWorkerAction (a
+// SpeedUpWorker quest counts it) and starts a new wait; an offer left alone goes after
+// baseSecondsToShow. The button follows its worker on screen.
 #include <gtest/gtest.h>
 
+#include "engine/fx/particle_effect.hpp"
 #include "engine/nav/navagent.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/camera.hpp"
 #include "engine/ui/screen.hpp"
+#include "game/core/pick_up_objects.hpp"
 #include "game/progression/quest.hpp"
 #include "game/ui/ui_transform_follower.hpp"
 #include "game/workers/storekeeper.hpp"
@@ -19,7 +22,7 @@ using cafe::workertest::WorkerScene;
 
 namespace {
 
-class SpeedUpOffers : public WorkerScene {
+class Workers : public WorkerScene {
   protected:
     void SetUp() override {
         Load("speed_up");
@@ -39,7 +42,7 @@ class SpeedUpOffers : public WorkerScene {
     Notification::Id listen = 0;
 };
 
-TEST_F(SpeedUpOffers, TwoWaitsEndingTogetherShowOneButtonAndTheOtherWaitsAgain) {
+TEST_F(Workers, TwoWaitsEndingTogetherShowOneButtonAndTheOtherWaitsAgain) {
     engine.RunSeconds(2.1);
     EXPECT_TRUE(Worker::isShowingButton);
     EXPECT_TRUE(ButtonObject().activeSelf());
@@ -52,7 +55,7 @@ TEST_F(SpeedUpOffers, TwoWaitsEndingTogetherShowOneButtonAndTheOtherWaitsAgain) 
     EXPECT_NE(First().IsOffering(), Second().IsOffering());
 }
 
-TEST_F(SpeedUpOffers, AnOfferLeftAloneGoesAfterItsSecondsAndTheNextComesLater) {
+TEST_F(Workers, AnOfferLeftAloneGoesAfterItsSecondsAndTheNextComesLater) {
     engine.RunSeconds(2.1);
     ASSERT_TRUE(Worker::isShowingButton);
     Worker& offering = First().IsOffering() ? First() : Second();
@@ -62,7 +65,7 @@ TEST_F(SpeedUpOffers, AnOfferLeftAloneGoesAfterItsSecondsAndTheNextComesLater) {
     EXPECT_EQ(raised, 0);
 }
 
-TEST_F(SpeedUpOffers, APressSpeedsTheWorkerUpForItsSecondsAndKeepsAnUpgradeBoughtMeanwhile) {
+TEST_F(Workers, APressSpeedsTheWorkerUpForItsSecondsAndKeepsAnUpgradeBoughtMeanwhile) {
     engine.RunSeconds(2.1);
     Worker& worker = First().IsOffering() ? First() : Second();
     const float before = Speed(worker);
@@ -76,7 +79,7 @@ TEST_F(SpeedUpOffers, APressSpeedsTheWorkerUpForItsSecondsAndKeepsAnUpgradeBough
     EXPECT_FLOAT_EQ(Speed(worker), before * 1.2f);
 }
 
-TEST_F(SpeedUpOffers, APressedWorkersOldCycleLeavesTheNextWorkersOfferAlone) {
+TEST_F(Workers, APressedWorkersOldCycleLeavesTheNextWorkersOfferAlone) {
     engine.RunSeconds(2.1);
     Worker& pressed = First().IsOffering() ? First() : Second();
     Worker& other = &pressed == &First() ? Second() : First();
@@ -89,7 +92,7 @@ TEST_F(SpeedUpOffers, APressedWorkersOldCycleLeavesTheNextWorkersOfferAlone) {
     EXPECT_EQ(Follower().followTransform.get(), other.speedUpTransform.get());
 }
 
-TEST_F(SpeedUpOffers, ASpeedUpQuestCountsEveryPress) {
+TEST_F(Workers, ASpeedUpQuestCountsEveryPress) {
     for (int press = 1; press <= 2; ++press) {
         ASSERT_TRUE(RunUntil([] { return Worker::isShowingButton; }, 10));
         TheButton().Click();
@@ -97,7 +100,7 @@ TEST_F(SpeedUpOffers, ASpeedUpQuestCountsEveryPress) {
     }
 }
 
-TEST_F(SpeedUpOffers, AWorkerSwitchedOffTakesItsOfferAndItsSpeedUpWithIt) {
+TEST_F(Workers, AWorkerSwitchedOffTakesItsOfferAndItsSpeedUpWithIt) {
     engine.RunSeconds(2.1);
     Worker& worker = First().IsOffering() ? First() : Second();
     Worker& other = &worker == &First() ? Second() : First();
@@ -115,7 +118,7 @@ TEST_F(SpeedUpOffers, AWorkerSwitchedOffTakesItsOfferAndItsSpeedUpWithIt) {
 
 // ---- the follower -------------------------------------------------------------------------
 
-TEST_F(SpeedUpOffers, TheButtonSitsAtItsWorkersScreenPointAndStaysWhenLetGo) {
+TEST_F(Workers, TheButtonSitsAtItsWorkersScreenPointAndStaysWhenLetGo) {
     engine.RunSeconds(2.1);
     Worker& worker = First().IsOffering() ? First() : Second();
     engine.Frame();
@@ -131,7 +134,7 @@ TEST_F(SpeedUpOffers, TheButtonSitsAtItsWorkersScreenPointAndStaysWhenLetGo) {
     EXPECT_NEAR(ButtonObject().transform().position().y, at.y, 0.01f);
 }
 
-TEST_F(SpeedUpOffers, SetFunctionTwiceLeavesOnlyTheSecondAction) {
+TEST_F(Workers, SetFunctionTwiceLeavesOnlyTheSecondAction) {
     ButtonObject().SetActive(true);
     int first = 0, second = 0;
     Follower().SetFunction([&] { ++first; });
@@ -139,6 +142,29 @@ TEST_F(SpeedUpOffers, SetFunctionTwiceLeavesOnlyTheSecondAction) {
     TheButton().Click();
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
+}
+
+// ---- the hooks of hiring and upgrades ------------------------------------------------------
+
+TEST_F(Workers, UpgradesAddUpAndTheHireEffectIsTheLastChilds) {
+    Worker& worker = First();
+    const float base = worker.GetCurrentSpeed();
+    worker.UpgradeSpeed(1.2f);
+    worker.UpgradeSpeed(1.2f);
+    EXPECT_FLOAT_EQ(worker.GetCurrentSpeed(), base * 1.44f);
+    PickUpObjects& stack = *worker.GetComponentInChildren<PickUpObjects>(true);
+    const int places = stack.maxCountObjects;
+    worker.UpgradeCapacity(2);
+    EXPECT_EQ(stack.maxCountObjects, places + 2);
+    worker.UpgradeProfit(1.5f);
+    EXPECT_FLOAT_EQ(worker.GetCurrentSpeed(), base * 1.44f);
+    EXPECT_EQ(stack.maxCountObjects, places + 2);
+
+    Transform& last = *worker.transform().child(worker.transform().childCount() - 1);
+    ParticleEffect& hire = *last.GetComponent<ParticleEffect>();
+    ASSERT_FALSE(hire.isPlaying());
+    worker.UnlockEffects();
+    EXPECT_TRUE(hire.isPlaying());
 }
 
 }  // namespace
