@@ -14,6 +14,7 @@
 #include "game/services/analytics_manager.hpp"
 #include "game/services/saved_keys.hpp"
 #include "game/stations/ingredient_box.hpp"
+#include "game/workers/worker.hpp"
 
 namespace cafe {
 
@@ -65,7 +66,9 @@ Notification* Quest::NotificationFor(QuestType type) {
             return &IngredientBox::ingredientPutAction;
         case QuestType::ManageClients:
             return &Client::manageClientAction;
-        // Pizza slicing, hiring and upgrading workers, the speed-up button, car customers and
+        case QuestType::SpeedUpWorker:
+            return &Worker::speedUpWorkerAction;
+        // Pizza slicing, hiring and upgrading workers, car customers and
         // the two big unlocks get their quests when their classes come into the game.
         // BuyBuilding is fed by nothing.
         default:
