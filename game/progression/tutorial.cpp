@@ -1,7 +1,6 @@
 #include "game/progression/tutorial.hpp"
 
 #include <algorithm>
-#include <iterator>
 
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
@@ -127,12 +126,32 @@ void Tutorial::ToStage(int stage) {
     Prefs::SetInt(SavedKeys::TutorStage, stage);
     Prefs::SetInt(SavedKeys::TutorTransform, currentTransform);
     AnalyticsManager::SendTutorProgress(mainTutor, stage, "");
-    using StageRoutine = Routine (Tutorial::*)();
-    static constexpr StageRoutine kStages[] = {
-        &Tutorial::Stage0, &Tutorial::Stage1, &Tutorial::Stage2, &Tutorial::Stage3,
-        &Tutorial::Stage4, &Tutorial::Stage5, &Tutorial::Stage6};
-    const bool numbered = stage >= 0 && stage < static_cast<int>(std::size(kStages));
-    StartRoutine(numbered ? (this->*kStages[stage])() : StageX());
+    switch (stage) {
+        case 0:
+            StartRoutine(Stage0());
+            break;
+        case 1:
+            StartRoutine(Stage1());
+            break;
+        case 2:
+            StartRoutine(Stage2());
+            break;
+        case 3:
+            StartRoutine(Stage3());
+            break;
+        case 4:
+            StartRoutine(Stage4());
+            break;
+        case 5:
+            StartRoutine(Stage5());
+            break;
+        case 6:
+            StartRoutine(Stage6());
+            break;
+        default:
+            StartRoutine(StageX());
+            break;
+    }
 }
 
 // ---- the stages ---------------------------------------------------------------------------
