@@ -18,13 +18,20 @@
 #include "app/bot.hpp"
 #include "app/session.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/gameobject.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/core/scenefile.hpp"
 #include "engine/services/service_settings.hpp"
 #include "engine/store/sqlite_store.hpp"
 #include "engine/store/synced_store.hpp"
 #include "engine/ui/screen.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/uirect.hpp"
+#include "game/economy/money_flow.hpp"
+#include "game/economy/wallet.hpp"
+#include "game/stations/building.hpp"
 #include "render/input_bridge.hpp"
 #include "render/renderer.hpp"
 #include "render/scene_view.hpp"
@@ -50,7 +57,14 @@ EM_JS(void, cafe_report_fps, (double fps, int frames), {
     Module.cafeFps = fps;
     Module.cafeFrames = frames;
 });
-EM_JS(double, cafe_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+// The device pixel ratio, or less when the address asks for it ("?ratio=2": fewer pixels to
+// draw on a slow phone).
+EM_JS(double, cafe_pixel_ratio, (), {
+    if (Module.cafeRatioCap === undefined)
+        Module.cafeRatioCap = parseFloat(new URLSearchParams(location.search).get("ratio")) || 0;
+    var r = window.devicePixelRatio || 1;
+    return Module.cafeRatioCap > 0 ? Math.min(r, Module.cafeRatioCap) : r;
+});
 EM_JS(int, cafe_css_width, (), { return Module.canvas.clientWidth || window.innerWidth; });
 EM_JS(int, cafe_css_height, (), { return Module.canvas.clientHeight || window.innerHeight; });
 // clang-format on
@@ -189,6 +203,56 @@ void Frame(void* arg) {
     }
 }
 
+WebGame* gGame = nullptr;  // for the page's report
+
+// Text inside a JSON string: quotes, backslashes and control characters left out.
+std::string JsonSafe(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
+    return out;
+}
+
+// What the page's test reads of the cafe: the wallet and its counter on screen (in CSS
+// pixels of the canvas, origin top-left), where the player stands, the bought buildings.
+std::string Report(WebGame& g) {
+    std::string out = fmt::format("{{\"frames\":{}", g.frames);
+    if (cafe::Wallet* w = cafe::Wallet::Instance) {
+        out += fmt::format(",\"coins\":{}", w->coins);
+        if (w->CoinsPan) {
+            const engine::UIRect* rect = engine::UIRect::Of(w->CoinsPan->gameObject());
+            const float ratio = static_cast<float>(cafe_pixel_ratio());
+            if (rect && ratio > 0) {
+                float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+                for (const engine::Vector3& c : rect->WorldCorners()) {
+                    const float x = c.x / ratio, y = (static_cast<float>(g.size.y) - c.y) / ratio;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+                out += fmt::format(
+                    ",\"counter\":{{\"left\":{},\"top\":{},\"right\":{},"
+                    "\"bottom\":{},\"shown\":{},\"text\":\"{}\"}}",
+                    x0, y0, x1, y1,
+                    w->CoinsPan->gameObject().activeInHierarchy() ? "true" : "false",
+                    JsonSafe(w->CoinsPan->text));
+            }
+        }
+    }
+    if (cafe::MoneyFlow* player = cafe::MoneyFlow::Instance) {
+        const engine::Vector3 p = player->gameObject().transform().position();
+        out += fmt::format(",\"player\":[{},{},{}]", p.x, p.y, p.z);
+    }
+    out += ",\"bought\":[";
+    bool first = true;
+    for (const cafe::Building* b :
+         g.session->engine().scene().FindObjectsOfType<cafe::Building>(true)) {
+        if (b->buildingLevel <= 0) continue;
+        out += fmt::format("{}{}", first ? "" : ",", b->buildingId);
+        first = false;
+    }
+    return out + "]}";
+}
+
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
     // Hidden is the phone's way of pausing (or of closing) the game: what it saves on pause is
     // written, and the page copies the save at once.
@@ -199,9 +263,17 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
 
 }  // namespace
 
+// The page's test asks for the cafe as it stands (JSON, see Report).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cafe_page_report() {
+    static std::string text;
+    text = gGame && gGame->session ? Report(*gGame) : std::string("{}");
+    return text.c_str();
+}
+
 int main() {
     setenv("CAFE_CONTENT", "/content", 1);
     auto* game = new WebGame;  // lives as long as the page
+    gGame = game;
     const int seed = cafe_url_flag("seed");
     const bool bot = cafe_url_flag("bot") == 1;
     engine::Log::SetEcho(cafe_url_flag("log") == 1);
