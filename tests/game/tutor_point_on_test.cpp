@@ -46,8 +46,6 @@ CAFE_REGISTER(TestPathLine) {
 
 namespace {
 
-const Vector3 kPlayerStart{0, 0, 0};
-
 class WayPointers : public ::testing::Test {
   protected:
     WayPointers() {
