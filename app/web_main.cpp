@@ -11,8 +11,10 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/bot.hpp"
@@ -26,6 +28,7 @@
 #include "engine/services/service_settings.hpp"
 #include "engine/store/sqlite_store.hpp"
 #include "engine/store/synced_store.hpp"
+#include "engine/ui/input.hpp"
 #include "engine/ui/screen.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/uirect.hpp"
@@ -72,11 +75,13 @@ EM_JS(int, cafe_css_height, (), { return Module.canvas.clientHeight || window.in
 constexpr const char* kSaveFile = "/save/save.db";
 
 // The fingers on the canvas, from the browser's touch events (in CSS pixels, origin top-left).
+// Every finger is reported landing in one frame and lifting in a later one, however quickly
+// the browser's events came: a tap between two frames is still a tap.
 struct Fingers {
     struct Finger {
         glm::vec2 at{0.0f}, last{0.0f};
-        render::TouchPhase phase = render::TouchPhase::Began;
-        bool seenThisFrame = true;
+        bool landed = false;                       // reported as Began in a frame already
+        std::optional<render::TouchPhase> lifted;  // Ended or Canceled, to report once landed
     };
     std::map<int, Finger> down;
     bool used = false;  // once a finger was seen, GLFW's own (touch as mouse at 0,0) is ignored
@@ -94,6 +99,7 @@ struct WebGame {
     glm::ivec2 size{0};
     std::string storeNotice;
     int frames = 0;
+    int fingersLanded = 0;  // fingers the engine saw land, for the page's test
     double fpsStart = 0;
     int fpsFrames = 0;
 };
@@ -105,17 +111,22 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* arg) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
         const glm::vec2 at(static_cast<float>(t.targetX), static_cast<float>(t.targetY));
+        auto it = f.down.find(t.identifier);
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            // A finger still down under this number moves there (its lift was never seen).
+            if (it != f.down.end() && !it->second.lifted) {
+                it->second.at = at;
+                continue;
+            }
             Fingers::Finger finger;
             finger.at = finger.last = at;
             f.down[t.identifier] = finger;
             continue;
         }
-        auto it = f.down.find(t.identifier);
         if (it == f.down.end()) continue;
         it->second.at = at;
-        if (type == EMSCRIPTEN_EVENT_TOUCHEND) it->second.phase = render::TouchPhase::Ended;
-        if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) it->second.phase = render::TouchPhase::Canceled;
+        if (type == EMSCRIPTEN_EVENT_TOUCHEND) it->second.lifted = render::TouchPhase::Ended;
+        if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) it->second.lifted = render::TouchPhase::Canceled;
     }
     return EM_TRUE;  // no scrolling, zooming or mouse events made up from the touch
 }
@@ -137,32 +148,31 @@ void FeedFingers(WebGame& g, render::InputFrame& in) {
         render::Touch t;
         t.fingerId = it->first;
         t.position = pixels(finger.at);
-        t.deltaPosition = finger.phase == render::TouchPhase::Began
-                              ? glm::vec2(0.0f)
-                              : t.position - pixels(finger.last);
-        const bool ending = finger.phase == render::TouchPhase::Ended ||
-                            finger.phase == render::TouchPhase::Canceled;
-        t.phase = finger.phase;
-        if (finger.phase == render::TouchPhase::Moved ||
-            finger.phase == render::TouchPhase::Stationary)
+        t.deltaPosition = t.position - pixels(finger.last);
+        // A finger lands in one frame and lifts in a later one (the engine's input keeps the
+        // order of one finger's events, but a lift it never saw land means nothing to it).
+        const bool ending = finger.landed && finger.lifted.has_value();
+        if (!finger.landed) {
+            t.phase = render::TouchPhase::Began;
+            t.deltaPosition = glm::vec2(0.0f);
+            finger.landed = true;
+        } else if (ending) {
+            t.phase = *finger.lifted;
+        } else {
             t.phase = t.deltaPosition == glm::vec2(0.0f) ? render::TouchPhase::Stationary
                                                          : render::TouchPhase::Moved;
+        }
         in.touches.push_back(t);
         if (first) {
             in.pointerPosition = t.position;
             in.pointerDelta = t.deltaPosition;
-            in.pointerDown = finger.phase == render::TouchPhase::Began;
+            in.pointerDown = t.phase == render::TouchPhase::Began;
             in.pointerHeld = !ending;
             in.pointerUp = ending;
             first = false;
         }
         finger.last = finger.at;
-        if (ending) {
-            it = f.down.erase(it);
-        } else {
-            finger.phase = render::TouchPhase::Moved;
-            ++it;
-        }
+        it = ending ? f.down.erase(it) : std::next(it);
     }
 }
 
@@ -188,6 +198,8 @@ void Frame(void* arg) {
     g.input.Feed(in);
     if (g.bot) g.bot->BeforeFrame(e);
     e.Frame();
+    for (const engine::Touch& t : engine::Input::touches())
+        if (t.phase == engine::TouchPhase::Began) ++g.fingersLanded;
     g.view.Fill(e.scene(), g.size, g.list);
     g.renderer->Draw(g.list, g.size);
     ++g.frames;
@@ -216,7 +228,8 @@ std::string JsonSafe(const std::string& text) {
 // What the page's test reads of the cafe: the wallet and its counter on screen (in CSS
 // pixels of the canvas, origin top-left), where the player stands, the bought buildings.
 std::string Report(WebGame& g) {
-    std::string out = fmt::format("{{\"frames\":{}", g.frames);
+    std::string out =
+        fmt::format("{{\"frames\":{},\"fingersLanded\":{}", g.frames, g.fingersLanded);
     if (cafe::Wallet* w = cafe::Wallet::Instance) {
         out += fmt::format(",\"coins\":{}", w->coins);
         if (w->CoinsPan) {

@@ -145,6 +145,15 @@ await check('a finger dragged over the screen walks the player', async () => {
   assert.ok(Math.hypot(still[0] - after[0], still[2] - after[2]) < 0.3, 'the player walks on after the finger lifted');
 });
 
+await check('a tap that lands and lifts between two frames still lands', async () => {
+  const before = (await report(page)).fingersLanded;
+  await page.evaluate(() => Module.pauseMainLoop());
+  await page.touchscreen.tap(120, 700);
+  await page.evaluate(() => Module.resumeMainLoop());
+  await waitFrames(page, 5);
+  assert.equal((await report(page)).fingersLanded, before + 1);
+});
+
 await check('the bot of ?bot=1 earns money', async () => {
   await open(page, '?bot=1');
   const start = await report(page);
