@@ -2,7 +2,7 @@
 // it loads and draws the cafe with the money counter, a finger dragged over the screen walks
 // the player, the bot of "?bot=1" earns money, and a reload keeps the coins and the bought
 // buildings. The page is served from build/web/page on 127.0.0.1 only, on a free port.
-//   node tests/web/page_test.mjs [PAGE_DIR] [OUT_DIR]
+//   node tests/web/page_test.mjs [PAGE_DIR] [OUT_DIR]    (CAFE_BOT_MINUTES: the bot's time, 6)
 // Prints the figures it saw (time to the first frame, frames per second of the bot); leaves
 // its screenshots in OUT_DIR (default build/web/test-output). Exit 0 when every check held.
 import assert from 'node:assert/strict';
@@ -19,6 +19,8 @@ const require = createRequire(path.join(root, 'web/node_modules/'));
 const puppeteer = require('puppeteer-core');
 const chromium = process.env.CAFE_CHROMIUM || '/usr/bin/chromium';
 const botMinutes = Number(process.env.CAFE_BOT_MINUTES || 6);
+// CAFE_WEB_RATIO=N lets the bot's page draw at a pixel ratio of at most N (to compare figures).
+const botQuery = '?bot=1' + (process.env.CAFE_WEB_RATIO ? `&ratio=${process.env.CAFE_WEB_RATIO}` : '');
 
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript',
@@ -155,7 +157,7 @@ await check('a tap that lands and lifts between two frames still lands', async (
 });
 
 await check('the bot of ?bot=1 earns money', async () => {
-  await open(page, '?bot=1');
+  await open(page, botQuery);
   const start = await report(page);
   let best = start.coins, fps = [];
   const deadline = Date.now() + botMinutes * 60000;
@@ -173,12 +175,12 @@ await check('the bot of ?bot=1 earns money', async () => {
 });
 
 await check('a reload keeps the coins and the bought buildings', async () => {
-  // Everything the game wrote is copied to IndexedDB before the reload.
+  // The cafe held still (as a player who stops to reload): the page copies the save to
+  // IndexedDB a moment after the last write, on its own.
   await page.evaluate(() => Module.pauseMainLoop());
   saved = await report(page);
-  const copies = await page.evaluate(() => Module.cafeSaves);
-  await page.evaluate(() => Module.cafeSaveNow());
-  await page.waitForFunction((n) => Module.cafeSaves > n, { timeout: 30000 }, copies);
+  await sleep(1500);
+  assert.ok(await page.evaluate(() => Module.cafeSaves) > 0, 'the save was never copied');
   await open(page);
   await waitFrames(page, 10);
   const r = await report(page);
