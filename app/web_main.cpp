@@ -11,20 +11,30 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/bot.hpp"
 #include "app/session.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/gameobject.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/core/scenefile.hpp"
 #include "engine/services/service_settings.hpp"
 #include "engine/store/sqlite_store.hpp"
 #include "engine/store/synced_store.hpp"
+#include "engine/ui/input.hpp"
 #include "engine/ui/screen.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/uirect.hpp"
+#include "game/economy/money_flow.hpp"
+#include "game/economy/wallet.hpp"
+#include "game/stations/building.hpp"
 #include "render/input_bridge.hpp"
 #include "render/renderer.hpp"
 #include "render/scene_view.hpp"
@@ -50,7 +60,14 @@ EM_JS(void, cafe_report_fps, (double fps, int frames), {
     Module.cafeFps = fps;
     Module.cafeFrames = frames;
 });
-EM_JS(double, cafe_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+// The device pixel ratio, or less when the address asks for it ("?ratio=2": fewer pixels to
+// draw on a slow phone).
+EM_JS(double, cafe_pixel_ratio, (), {
+    if (Module.cafeRatioCap === undefined)
+        Module.cafeRatioCap = parseFloat(new URLSearchParams(location.search).get("ratio")) || 0;
+    var r = window.devicePixelRatio || 1;
+    return Module.cafeRatioCap > 0 ? Math.min(r, Module.cafeRatioCap) : r;
+});
 EM_JS(int, cafe_css_width, (), { return Module.canvas.clientWidth || window.innerWidth; });
 EM_JS(int, cafe_css_height, (), { return Module.canvas.clientHeight || window.innerHeight; });
 // clang-format on
@@ -58,11 +75,13 @@ EM_JS(int, cafe_css_height, (), { return Module.canvas.clientHeight || window.in
 constexpr const char* kSaveFile = "/save/save.db";
 
 // The fingers on the canvas, from the browser's touch events (in CSS pixels, origin top-left).
+// Every finger is reported landing in one frame and lifting in a later one, however quickly
+// the browser's events came: a tap between two frames is still a tap.
 struct Fingers {
     struct Finger {
         glm::vec2 at{0.0f}, last{0.0f};
-        render::TouchPhase phase = render::TouchPhase::Began;
-        bool seenThisFrame = true;
+        bool landed = false;                       // reported as Began in a frame already
+        std::optional<render::TouchPhase> lifted;  // Ended or Canceled, to report once landed
     };
     std::map<int, Finger> down;
     bool used = false;  // once a finger was seen, GLFW's own (touch as mouse at 0,0) is ignored
@@ -80,6 +99,7 @@ struct WebGame {
     glm::ivec2 size{0};
     std::string storeNotice;
     int frames = 0;
+    int fingersLanded = 0;  // fingers the engine saw land, for the page's test
     double fpsStart = 0;
     int fpsFrames = 0;
 };
@@ -91,17 +111,22 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* arg) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
         const glm::vec2 at(static_cast<float>(t.targetX), static_cast<float>(t.targetY));
+        auto it = f.down.find(t.identifier);
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            // A finger still down under this number moves there (its lift was never seen).
+            if (it != f.down.end() && !it->second.lifted) {
+                it->second.at = at;
+                continue;
+            }
             Fingers::Finger finger;
             finger.at = finger.last = at;
             f.down[t.identifier] = finger;
             continue;
         }
-        auto it = f.down.find(t.identifier);
         if (it == f.down.end()) continue;
         it->second.at = at;
-        if (type == EMSCRIPTEN_EVENT_TOUCHEND) it->second.phase = render::TouchPhase::Ended;
-        if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) it->second.phase = render::TouchPhase::Canceled;
+        if (type == EMSCRIPTEN_EVENT_TOUCHEND) it->second.lifted = render::TouchPhase::Ended;
+        if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) it->second.lifted = render::TouchPhase::Canceled;
     }
     return EM_TRUE;  // no scrolling, zooming or mouse events made up from the touch
 }
@@ -123,32 +148,31 @@ void FeedFingers(WebGame& g, render::InputFrame& in) {
         render::Touch t;
         t.fingerId = it->first;
         t.position = pixels(finger.at);
-        t.deltaPosition = finger.phase == render::TouchPhase::Began
-                              ? glm::vec2(0.0f)
-                              : t.position - pixels(finger.last);
-        const bool ending = finger.phase == render::TouchPhase::Ended ||
-                            finger.phase == render::TouchPhase::Canceled;
-        t.phase = finger.phase;
-        if (finger.phase == render::TouchPhase::Moved ||
-            finger.phase == render::TouchPhase::Stationary)
+        t.deltaPosition = t.position - pixels(finger.last);
+        // A finger lands in one frame and lifts in a later one (the engine's input keeps the
+        // order of one finger's events, but a lift it never saw land means nothing to it).
+        const bool ending = finger.landed && finger.lifted.has_value();
+        if (!finger.landed) {
+            t.phase = render::TouchPhase::Began;
+            t.deltaPosition = glm::vec2(0.0f);
+            finger.landed = true;
+        } else if (ending) {
+            t.phase = *finger.lifted;
+        } else {
             t.phase = t.deltaPosition == glm::vec2(0.0f) ? render::TouchPhase::Stationary
                                                          : render::TouchPhase::Moved;
+        }
         in.touches.push_back(t);
         if (first) {
             in.pointerPosition = t.position;
             in.pointerDelta = t.deltaPosition;
-            in.pointerDown = finger.phase == render::TouchPhase::Began;
+            in.pointerDown = t.phase == render::TouchPhase::Began;
             in.pointerHeld = !ending;
             in.pointerUp = ending;
             first = false;
         }
         finger.last = finger.at;
-        if (ending) {
-            it = f.down.erase(it);
-        } else {
-            finger.phase = render::TouchPhase::Moved;
-            ++it;
-        }
+        it = ending ? f.down.erase(it) : std::next(it);
     }
 }
 
@@ -174,6 +198,8 @@ void Frame(void* arg) {
     g.input.Feed(in);
     if (g.bot) g.bot->BeforeFrame(e);
     e.Frame();
+    for (const engine::Touch& t : engine::Input::touches())
+        if (t.phase == engine::TouchPhase::Began) ++g.fingersLanded;
     g.view.Fill(e.scene(), g.size, g.list);
     g.renderer->Draw(g.list, g.size);
     ++g.frames;
@@ -189,6 +215,57 @@ void Frame(void* arg) {
     }
 }
 
+WebGame* gGame = nullptr;  // for the page's report
+
+// Text inside a JSON string: quotes, backslashes and control characters left out.
+std::string JsonSafe(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
+    return out;
+}
+
+// What the page's test reads of the cafe: the wallet and its counter on screen (in CSS
+// pixels of the canvas, origin top-left), where the player stands, the bought buildings.
+std::string Report(WebGame& g) {
+    std::string out =
+        fmt::format("{{\"frames\":{},\"fingersLanded\":{}", g.frames, g.fingersLanded);
+    if (cafe::Wallet* w = cafe::Wallet::Instance) {
+        out += fmt::format(",\"coins\":{}", w->coins);
+        if (w->CoinsPan) {
+            const engine::UIRect* rect = engine::UIRect::Of(w->CoinsPan->gameObject());
+            const float ratio = static_cast<float>(cafe_pixel_ratio());
+            if (rect && ratio > 0) {
+                float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+                for (const engine::Vector3& c : rect->WorldCorners()) {
+                    const float x = c.x / ratio, y = (static_cast<float>(g.size.y) - c.y) / ratio;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+                out += fmt::format(
+                    ",\"counter\":{{\"left\":{},\"top\":{},\"right\":{},"
+                    "\"bottom\":{},\"shown\":{},\"text\":\"{}\"}}",
+                    x0, y0, x1, y1,
+                    w->CoinsPan->gameObject().activeInHierarchy() ? "true" : "false",
+                    JsonSafe(w->CoinsPan->text));
+            }
+        }
+    }
+    if (cafe::MoneyFlow* player = cafe::MoneyFlow::Instance) {
+        const engine::Vector3 p = player->gameObject().transform().position();
+        out += fmt::format(",\"player\":[{},{},{}]", p.x, p.y, p.z);
+    }
+    out += ",\"bought\":[";
+    bool first = true;
+    for (const cafe::Building* b :
+         g.session->engine().scene().FindObjectsOfType<cafe::Building>(true)) {
+        if (b->buildingLevel <= 0) continue;
+        out += fmt::format("{}{}", first ? "" : ",", b->buildingId);
+        first = false;
+    }
+    return out + "]}";
+}
+
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
     // Hidden is the phone's way of pausing (or of closing) the game: what it saves on pause is
     // written, and the page copies the save at once.
@@ -199,9 +276,17 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
 
 }  // namespace
 
+// The page's test asks for the cafe as it stands (JSON, see Report).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cafe_page_report() {
+    static std::string text;
+    text = gGame && gGame->session ? Report(*gGame) : std::string("{}");
+    return text.c_str();
+}
+
 int main() {
     setenv("CAFE_CONTENT", "/content", 1);
     auto* game = new WebGame;  // lives as long as the page
+    gGame = game;
     const int seed = cafe_url_flag("seed");
     const bool bot = cafe_url_flag("bot") == 1;
     engine::Log::SetEcho(cafe_url_flag("log") == 1);

@@ -25,8 +25,6 @@ using namespace cafe;
 
 namespace {
 
-const Vector3 kPlayerStart{0, 0, 0};
-
 class WayPointers : public ::testing::Test {
   protected:
     WayPointers() {

@@ -14,12 +14,14 @@ mergeInto(LibraryManager.library, {
   cafe_nav_ready: function () { return Module.cafeRecast ? 1 : 0; },
 
   // cfg: cell size, cell height, agent radius, agent height, max climb, tile size (cells),
-  // max obstacles, layers per tile.
+  // max obstacles, layers per tile. bounds: the grid's lowest corner, then its highest (the
+  // heights are counted in cells from its bottom).
   cafe_nav_build__deps: ['$CafeNav'],
-  cafe_nav_build: function (posPtr, nVerts, idxPtr, nTris, cfgPtr) {
+  cafe_nav_build: function (posPtr, nVerts, idxPtr, nTris, cfgPtr, boundsPtr) {
     var R = Module.cafeRecast;
     if (!R) { CafeNav.error = 'the navigation module did not load'; return 0; }
     var cfg = HEAPF32.subarray(cfgPtr >> 2, (cfgPtr >> 2) + 8);
+    var b = Array.from(HEAPF32.subarray(boundsPtr >> 2, (boundsPtr >> 2) + 6));
     var positions = Array.from(HEAPF32.subarray(posPtr >> 2, (posPtr >> 2) + nVerts * 3));
     var indices = Array.from(HEAP32.subarray(idxPtr >> 2, (idxPtr >> 2) + nTris * 3));
     var result;
@@ -33,6 +35,7 @@ mergeInto(LibraryManager.library, {
         tileSize: cfg[5] | 0,
         maxObstacles: cfg[6] | 0,
         expectedLayersPerTile: cfg[7] | 0,
+        bounds: [b.slice(0, 3), b.slice(3, 6)],
       });
     } catch (e) {
       CafeNav.error = 'the mesh could not be built: ' + e;

@@ -5,9 +5,10 @@
 extern "C" {
 int cafe_nav_ready();
 // cfg: cell size, cell height, agent radius, agent height, max climb, tile size, max obstacles,
-// layers per tile. A world number, or 0 (cafe_nav_error says why).
+// layers per tile. bounds: the corners of the grid (lowest x, y, z, then highest). A world
+// number, or 0 (cafe_nav_error says why).
 int cafe_nav_build(const float* positions, int vertices, const int* indices, int triangles,
-                   const float* cfg);
+                   const float* cfg, const float* bounds);
 void cafe_nav_error(char* buffer, int size);
 void cafe_nav_free(int world);
 // kind 0: a box (centre, half extents, yaw in radians); 1: a cylinder (bottom centre, radius

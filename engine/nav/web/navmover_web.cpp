@@ -96,7 +96,9 @@ void NavMover::ApplyPath(NavWorld& world, const NavPolyRef*, int, Vector3 end, b
     }
     corridor_->corners.assign(path.corners.begin() + 1, path.corners.end());
     if (corridor_->corners.empty()) corridor_->corners.push_back(path.corners.back());
-    destination_ = path.corners.back();
+    // The destination stays the one asked for, as on the desktop: a path that ends short of it
+    // (no way there yet) is planned toward it again when the mesh changes, and so takes the
+    // way a floor switched on has opened.
     hasPath_ = true;
     wantsPlan_ = false;
     truncated_ = truncated;

@@ -3,6 +3,7 @@
 // cache; static and run-time obstacles are both carved as tile-cache obstacles (grown by the
 // agent radius, reaching an agent height under their bottom), cut into pieces no wider than a
 // tile as Detour carves at most 8 tiles per obstacle. A changed scene is built anew.
+#include <algorithm>
 #include <cmath>
 #include <glm/trigonometric.hpp>
 #include <map>
@@ -30,14 +31,31 @@ std::string Validate(const NavBuildInput& input, const NavBuildSettings& s) {
     if (!(s.agentRadius >= 0) || !(s.agentHeight > 0) || !(s.maxClimb >= 0))
         return "the agent radius and climb must not be negative and its height must be above 0";
     if (s.tileSize < 8) return "the tile size must be at least 8 cells";
+    // Recast's border around each tile, as the desktop build counts it.
+    const int border = static_cast<int>(std::ceil(s.agentRadius / s.cellSize)) + 3;
+    if (s.tileSize + 2 * border > 255)
+        return "a tile with its border must be at most 255 cells: lower the tile size or the agent "
+               "radius";
     if (input.floors.empty()) return "there is no walkable floor";
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
     for (const NavShape& f : input.floors) {
         if (f.kind != NavShapeKind::Box) return "a floor must be a box";
         if (!std::isfinite(f.center.x) || !std::isfinite(f.center.y) ||
             !std::isfinite(f.center.z) || !std::isfinite(f.size.x) || !std::isfinite(f.size.z) ||
             !std::isfinite(f.yaw))
             return "a floor has a position or size that is not a number";
+        Vector3 c[4];
+        f.Footprint(c);
+        for (const Vector3& v : c) {
+            lo[0] = std::min(lo[0], v.x), hi[0] = std::max(hi[0], v.x);
+            lo[1] = std::min(lo[1], v.z), hi[1] = std::max(hi[1], v.z);
+        }
     }
+    const double tileWorld = static_cast<double>(s.tileSize) * s.cellSize;
+    const double tiles =
+        std::ceil((hi[0] - lo[0]) / tileWorld) * std::ceil((hi[1] - lo[1]) / tileWorld);
+    if (tiles > 16384)
+        return "the floors span more than 16384 tiles: raise the cell size or the tile size";
     return {};
 }
 
@@ -158,6 +176,23 @@ bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
         indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
     }
+    // The grid as the desktop build lays it: heights are kept in whole cells, rounded up, so
+    // its bottom lies a hair under a whole number of cells below the lowest floor, which keeps
+    // that floor's top (the usual cafe floor) exact rather than a cell higher.
+    float bounds[6] = {positions[0], 0, positions[2], positions[0], 0, positions[2]};
+    for (std::size_t i = 0; i < positions.size(); i += 3) {
+        bounds[0] = std::min(bounds[0], positions[i]);
+        bounds[2] = std::min(bounds[2], positions[i + 2]);
+        bounds[3] = std::max(bounds[3], positions[i]);
+        bounds[5] = std::max(bounds[5], positions[i + 2]);
+    }
+    float lowest = input.floors.front().bottom(), highest = input.floors.front().top();
+    for (const NavShape& f : input.floors) {
+        lowest = std::min(lowest, f.bottom());
+        highest = std::max(highest, f.top());
+    }
+    bounds[1] = lowest - 10.0f * settings.cellHeight + 1e-5f;
+    bounds[4] = highest + settings.agentHeight + 1.0f;
     int statics = 0;
     for (const NavShape& o : input.obstacles)
         statics += static_cast<int>(PiecesOf(o, settings).size());
@@ -170,7 +205,7 @@ bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
                           static_cast<float>(settings.maxObstacles + statics),
                           static_cast<float>(kLayersPerTile)};
     m.world = cafe_nav_build(positions.data(), static_cast<int>(positions.size() / 3),
-                             indices.data(), static_cast<int>(indices.size() / 3), cfg);
+                             indices.data(), static_cast<int>(indices.size() / 3), cfg, bounds);
     if (!m.world) {
         char text[512] = {};
         cafe_nav_error(text, sizeof(text));
