@@ -232,9 +232,12 @@ struct SqliteStore::Connection {
     OpenResult Check(bool create) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyMilliseconds);
-        // The first read of the file: one that is not a database fails here.
+        // The first read of the file: one that is not a database fails here. The whole check,
+        // not the quick one: keys out of order (a flipped byte) pass a quick check, and the
+        // game would then miss them and write each again beside its lost value. A save of a
+        // few hundred keys is checked in well under a millisecond.
         std::string check;
-        int rc = EachRow("PRAGMA quick_check(1)", [&](sqlite3_stmt* s) { check = Text(s, 0); });
+        int rc = EachRow("PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) { check = Text(s, 0); });
         if (rc != SQLITE_OK) return Fail(rc, "checking");
         if (check != "ok") return {Opened::Damaged, "checking: " + check};
         return CheckSchema(create);
