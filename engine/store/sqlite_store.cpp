@@ -368,7 +368,7 @@ void SqliteStore::SetAside(const std::string& detail) {
         Tell(fmt::format("{} is not a usable save ({}) and could not be moved aside ({}); "
                          "keeping the game's state in memory only",
                          path_.string(), detail, why),
-             "The save is damaged and could not be moved aside: progress is not being saved");
+             "Save damaged: progress is not being saved");
         StartInMemory();
         return;
     }
@@ -382,14 +382,13 @@ void SqliteStore::SetAside(const std::string& detail) {
         Tell(fmt::format("{} is not a usable save ({}); moved it to {} and put back its last good "
                          "copy {}, kept {} ago",
                          path_.string(), detail, aside.string(), GoodCopyOf(path_).string(), age),
-             fmt::format("The save was damaged: its last good copy, from {} ago, was put back",
-                         age));
+             fmt::format("Save damaged: copy from {} ago restored", age));
     } else {
         if (restored) fs::remove(*restored, ec);
         copyAge_.reset();
         Tell(fmt::format("{} is not a usable save ({}); moved it to {} and started a fresh save",
                          path_.string(), detail, aside.string()),
-             "The save was damaged and has been set aside: a fresh game has started");
+             "Save damaged: set aside, a fresh game started");
     }
     auto db = std::make_unique<Connection>();
     const OpenResult fresh = db->Open(path_.string());
@@ -402,7 +401,7 @@ void SqliteStore::SetAside(const std::string& detail) {
     Tell(fmt::format("could not start a fresh save at {} ({}); keeping the game's state in "
                      "memory only",
                      path_.string(), fresh.detail),
-         "The save could not be made again: progress is not being saved");
+         "Save cannot be made: progress is not saved");
     db.reset();
     StartInMemory();
 }
@@ -456,14 +455,14 @@ bool SqliteStore::ReadIntoMemory(const std::string& why) {
         Tell(fmt::format("cannot write to {} ({}); playing from what it holds, but progress from "
                          "now on will not be kept",
                          path_.string(), why),
-             "The save cannot be written: playing from it, but progress is not being saved");
+             "Save is read-only: progress is not being saved");
         return true;
     }
     if (result.state == Opened::Damaged) damage_ = result.detail;
     Tell(fmt::format("could not open {} ({}; reading it: {}); keeping the game's state in memory "
                      "only",
                      path_.string(), why, result.detail),
-         "The save could not be opened: progress is not being saved");
+         "Save cannot be opened: progress is not saved");
     return false;
 }
 

@@ -173,7 +173,7 @@ TEST(DamagedSave, NextStartGetsTheProgressOfTheLastGoodCopyBack) {
     EXPECT_EQ(again.store().GetInt("0"), 1);
     const std::vector<std::string> notices = SaveNotices(again.store());
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_NE(notices[0].find("last good copy"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("restored"), std::string::npos) << notices[0];
 }
 
 }  // namespace
