@@ -15,6 +15,7 @@
 #include "game/economy/wallet.hpp"
 #include "game/minigames/ingredient_cut.hpp"
 #include "game/minigames/ingredient_drop.hpp"
+#include "game/progression/tutorial.hpp"
 #include "game/stations/blank_table.hpp"
 #include "game/stations/building.hpp"
 #include "game/stations/furnace.hpp"
@@ -54,6 +55,21 @@ Vector3 StandPoint(const Collider& zone) {
     return p;
 }
 
+FloorArea AreaOf(const BoxCollider& zone) {
+    const Transform& t = zone.transform();
+    FloorArea area{1e30f, 1e30f, -1e30f, -1e30f};
+    for (float sx : {-0.5f, 0.5f})
+        for (float sz : {-0.5f, 0.5f}) {
+            const Vector3 p =
+                t.TransformPoint(zone.center + Vector3(sx * zone.size.x, 0, sz * zone.size.z));
+            area.minX = std::min(area.minX, p.x);
+            area.maxX = std::max(area.maxX, p.x);
+            area.minZ = std::min(area.minZ, p.z);
+            area.maxZ = std::max(area.maxZ, p.z);
+        }
+    return area;
+}
+
 void BotScene::Find(Scene& scene) {
     buildings = All<Building>(scene);
     shelves = All<IngredientBox>(scene);
@@ -66,6 +82,7 @@ void BotScene::Find(Scene& scene) {
     line = scene.FindObjectOfType<ClientLine>(true);
     cutGame = scene.FindObjectOfType<IngredientCut>(true);
     toppingGame = scene.FindObjectOfType<IngredientDrop>(true);
+    tutorial = scene.FindObjectOfType<Tutorial>(true);
     if (MoneyFlow::Instance) player = &MoneyFlow::Instance->gameObject();
     if (player) {
         stack = player->GetComponentInChildren<PickUpObjects>(true);
@@ -189,8 +206,10 @@ CashHolder* BotScene::TillPile() const {
     return nullptr;
 }
 
-int BotScene::PileMoney(const CashHolder& pile) const {
-    return pile.moneyPackValue * static_cast<int>(pile.packsRbs.size()) + pile.cashBuffer;
+long long BotScene::PileMoney(const CashHolder& pile) const {
+    return static_cast<long long>(pile.moneyPackValue) *
+               static_cast<long long>(pile.packsRbs.size()) +
+           pile.cashBuffer;
 }
 
 bool BotScene::PileReady(const CashHolder& pile) const {
@@ -209,7 +228,8 @@ bool BotScene::CustomerAtTill() const {
 
 int BotScene::MealsWanted() const {
     if (!line) return 0;
-    int wanted = 0;
+    // Summed wide and capped: an order count is whatever the customer holds.
+    long long wanted = 0;
     for (const auto* queue : {&line->clients, &line->clients2})
         for (const Ref<Client>& c : *queue) {
             if (!c) continue;
@@ -218,7 +238,21 @@ int BotScene::MealsWanted() const {
             else
                 wanted += std::max(0, c->orderCount.front());
         }
-    return wanted;
+    return static_cast<int>(std::min<long long>(wanted, 1 << 20));
+}
+
+// ---- the tutorial ----------------------------------------------------------------------------
+
+Tutorial* BotScene::RunningTutorial() const {
+    constexpr int kFinished = 7;
+    if (!tutorial || !tutorial->gameObject().activeInHierarchy()) return nullptr;
+    return tutorial->currentStage < kFinished ? tutorial.get() : nullptr;
+}
+
+Transform* BotScene::TutorWayPoint(const Tutorial& tutor) const {
+    const int i = tutor.currentTransform;
+    if (i < 0 || i >= static_cast<int>(tutor.tutorTransforms.size())) return nullptr;
+    return tutor.tutorTransforms[static_cast<std::size_t>(i)].point.get();
 }
 
 }  // namespace cafe::app

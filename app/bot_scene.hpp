@@ -2,18 +2,21 @@
 // BotScene: the parts of the cafe the bot looks at to decide where to go, found once when the
 // scene has started: the player's stack, the wallet, the buildings of the unlock chain, the
 // shelves, the prep table and its cutting game, the oven, the till and its cash pile, the
-// trash can and the customer line. It only reads; every change the bot makes goes through
-// the joystick and the touches.
+// trash can, the customer line and, when the scene has one, the tutorial. It only reads; every
+// change the bot makes goes through the joystick and the touches.
 #include <vector>
 
+#include "app/bot_walker.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
 #include "game/core/food.hpp"
 
 namespace engine {
+class BoxCollider;
 class Collider;
 class GameObject;
 class Scene;
+class Transform;
 }  // namespace engine
 
 namespace cafe {
@@ -29,6 +32,7 @@ class OutputTableWorkSpace;
 class PickUpObjects;
 class PlayerMovement;
 class TrashCan;
+class Tutorial;
 class WorkSpaceCollision;
 }  // namespace cafe
 
@@ -36,6 +40,8 @@ namespace cafe::app {
 
 // The middle of a trigger volume in the world, at floor height: where to stand to be inside.
 engine::Vector3 StandPoint(const engine::Collider& zone);
+// The floor a box-shaped zone covers, as a rectangle in world X and Z.
+FloorArea AreaOf(const engine::BoxCollider& zone);
 
 class BotScene {
   public:
@@ -68,7 +74,8 @@ class BotScene {
     WorkSpaceCollision* Zone(const engine::GameObject& station, int action) const;
     CashHolder* Starter() const;
     CashHolder* TillPile() const;
-    int PileMoney(const CashHolder& pile) const;
+    // What the pile holds (packs and buffer), however large the saved figures.
+    long long PileMoney(const CashHolder& pile) const;
     bool PileReady(const CashHolder& pile) const;
 
     // ---- customers ----
@@ -76,6 +83,12 @@ class BotScene {
     bool CustomerAtTill() const;
     // Meals that customers in the order lines still want.
     int MealsWanted() const;
+
+    // ---- the tutorial ----
+    // The scene's tutorial while it still leads the player (stages 0 to 6), else null.
+    Tutorial* RunningTutorial() const;
+    // The point of the tutorial's current way point (stages 0 to 2), or null.
+    engine::Transform* TutorWayPoint(const Tutorial& tutor) const;
 
     std::vector<engine::Ref<Building>> buildings;
     std::vector<engine::Ref<IngredientBox>> shelves;
@@ -91,6 +104,7 @@ class BotScene {
     engine::Ref<PickUpObjects> stack;
     engine::Ref<PlayerMovement> movement;
     engine::Ref<engine::GameObject> player;
+    engine::Ref<Tutorial> tutorial;
 };
 
 }  // namespace cafe::app

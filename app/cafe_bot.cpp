@@ -4,17 +4,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <memory>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/ui/button.hpp"
 #include "game/core/pick_up_objects.hpp"
 #include "game/core/player_movement.hpp"
 #include "game/economy/cash_holder.hpp"
 #include "game/minigames/ingredient_cut.hpp"
 #include "game/minigames/ingredient_drop.hpp"
+#include "game/progression/quest_system.hpp"
+#include "game/progression/tutorial.hpp"
 #include "game/stations/blank_table.hpp"
 #include "game/stations/building.hpp"
 #include "game/stations/furnace.hpp"
@@ -32,7 +36,8 @@ namespace {
 
 // How many of each ingredient the bot keeps on the kitchen shelves.
 constexpr int kStockTarget = 6;
-// Meals (or blanks on their way to be meals) kept ready beyond what customers ask for.
+// Meals (or blanks on their way to be meals) kept ready beyond what customers ask for, so that
+// the next customer does not wait for a whole round of cutting and baking.
 constexpr int kMealReserve = 2;
 // The till's cash is fetched once this much lies there (sooner when a purchase needs it).
 constexpr int kCollectAt = 24;
@@ -63,16 +68,24 @@ bool At(const Collider* zone, CafeBot::Job job, CafeBot::Task& task, float toler
 const char* CafeBot::Name(Job job) {
     // In the order of Job.
     static constexpr const char* kNames[] = {
-        "wait",        "pick_starter", "serve", "buy",   "collect", "shelve", "bake",
-        "take_blanks", "stock",        "fetch", "trash", "cut",     "idle"};
+        "wait",        "pick_starter", "serve", "buy",   "collect", "shelve", "bake",  "take_meals",
+        "take_blanks", "stock",        "fetch", "trash", "cut",     "follow", "claim", "idle"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(Job::Count));
     const auto i = static_cast<std::size_t>(job);
     return i < std::size(kNames) ? kNames[i] : "?";
 }
 
+// Made and destroyed here, where every kind of thing the bot holds a reference to is known.
+CafeBot::CafeBot() = default;
+CafeBot::~CafeBot() = default;
+
 void CafeBot::Begin(Engine& engine) {
     scene_.Find(engine.scene());
+    questHand_.Find(engine.scene());
     if (scene_.movement) walker_.set_reach(scene_.movement->mult);
+    if (scene_.player)
+        if (const auto* body = scene_.player->GetComponent<CapsuleCollider>())
+            walker_.set_body(body->radius);
     frameTime_ = engine.fixedFrameTime().value_or(frameTime_);
 }
 
@@ -85,16 +98,28 @@ void CafeBot::BeforeFrame(Engine&) {
     if (PlayerHeld()) {
         walker_.Stop();
         knife_.Play(scene_.cutGame.get(), scene_.toppingGame.get());
-        Note(Job::Wait);
+        // The time at the cutting board, camera flights included, is the cutting job's; a
+        // camera show is waiting.
+        Note(CuttingGameOn() ? Job::Cut : Job::Wait);
+        held_ = true;
         return;
     }
     knife_.Release();
-    if (--decideIn_ <= 0 || job_ == Job::Wait) {
+    // Rewards are claimed between jobs, standing where the bot is.
+    if (questHand_.Play()) {
+        walker_.Stop();
+        Note(Job::Claim);
+        held_ = true;
+        return;
+    }
+    if (--decideIn_ <= 0 || held_) {
         task_ = Choose();
+        avoid_ = KeepOut(task_.job);
         decideIn_ = kDecideEvery;
     }
+    held_ = false;
     Note(task_.job);
-    walker_.Toward(scene_.PlayerPosition(), task_.where, task_.tolerance);
+    walker_.Toward(scene_.PlayerPosition(), task_.where, task_.tolerance, avoid_);
 }
 
 void CafeBot::Note(Job job) {
@@ -108,6 +133,11 @@ bool CafeBot::PlayerHeld() const {
     return scene_.movement && !scene_.movement->enabled();
 }
 
+bool CafeBot::CuttingGameOn() const {
+    return (scene_.cutGame && scene_.cutGame->gameInProgress) ||
+           (scene_.toppingGame && scene_.toppingGame->gameInProgress);
+}
+
 CafeBot::Task CafeBot::Choose() {
     Task task;
     if (const CashHolder* starter = scene_.Starter())
@@ -116,22 +146,109 @@ CafeBot::Task CafeBot::Choose() {
     if (scene_.CustomerAtTill() && scene_.till &&
         At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Serve, task))
         return task;
+    if (Following(task)) return task;
     if (Buying(task) || Collecting(task, kCollectAt)) return task;
+    if (TakingAllBlanks(task)) return task;
     if (Carrying(task) || Stocking(task) || Producing(task)) return task;
     if (Collecting(task, 1)) return task;
     if (scene_.till && At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Idle, task)) return task;
     return {Job::Idle, scene_.PlayerPosition(), 1.0f};
 }
 
+// ---- the tutorial ---------------------------------------------------------------------------
+// While the tutorial runs, the bot goes where its arrow and path line lead and does there what
+// the stage waits for; what a stage leaves to the player (earning a price, stocking the kitchen
+// shelves with what is carried, baking, putting meals out) is the usual play.
+
+bool CafeBot::Following(Task& task) {
+    const Tutorial* tutor = scene_.RunningTutorial();
+    if (!tutor) return false;
+    switch (tutor->currentStage) {
+        case 0:
+            return PickingTheWayPoint(*tutor, task);
+        case 1:
+        case 2:
+            return BuyingTheWayPoint(*tutor, task);
+        case 3:
+            return VisitingTheStorageShelf(*tutor, task);
+        case 4:
+            return DoingWhatTheArrowShows(*tutor, task);
+        default:  // stages 5 and 6 pass by themselves
+            return false;
+    }
+}
+
+// Stage 0: the starting cash on the floor (walked through), or wherever the first way point is.
+bool CafeBot::PickingTheWayPoint(const Tutorial& tutor, Task& task) const {
+    Transform* point = scene_.TutorWayPoint(tutor);
+    if (!point || !point->gameObject().activeInHierarchy()) return false;
+    if (const CashHolder* pile = point->gameObject().GetComponentInChildren<CashHolder>())
+        if (At(ColliderOf<CapsuleCollider>(pile), Job::PickStarter, task, kPileTolerance))
+            return true;
+    task = {Job::Follow, point->position(), 0.3f};
+    return true;
+}
+
+// Stages 1 and 2: the building at the way point, bought once the wallet allows (until then
+// the usual play earns its price). A point in no building is walked to.
+bool CafeBot::BuyingTheWayPoint(const Tutorial& tutor, Task& task) {
+    Transform* point = scene_.TutorWayPoint(tutor);
+    if (!point) return false;
+    const Building* b = point->gameObject().GetComponentInParent<Building>(true);
+    if (b && b->buildingLevel > 0) return false;  // the tutorial moves on by itself
+    if (b && b->gameObject().activeInHierarchy() && b->buildCollider) return BuyingThis(*b, task);
+    task = {Job::Follow, point->position(), 0.3f};
+    return true;
+}
+
+// Stage 3, first half: stands at the storage shelf the arrow shows until it gives (the stack
+// holds nothing until the player reaches each one in turn). The second half, the kitchen
+// shelves, is the usual stocking of what is carried.
+bool CafeBot::VisitingTheStorageShelf(const Tutorial& tutor, Task& task) {
+    Transform* shown = tutor.curTargetObject.get();
+    const IngredientBox* shelf =
+        shown ? shown->gameObject().GetComponentInParent<IngredientBox>(true) : nullptr;
+    if (!shelf || !shelf->infinite || !shelf->gameObject().activeInHierarchy()) return false;
+    fetching_ = false;
+    return At(ColliderOf<BoxCollider>(shelf), Job::Fetch, task, 0.2f);
+}
+
+// Stage 4: the arrow shows the prep table, the oven, the counter and the till in turn. At the
+// table the bot cuts one blank and takes it; at the till it stands in the till's zone until a
+// customer has paid and then collects the pile. The oven and the counter take what is carried
+// as usual.
+bool CafeBot::DoingWhatTheArrowShows(const Tutorial& tutor, Task& task) {
+    Transform* shown = tutor.curTargetObject.get();
+    if (!shown) return false;
+    GameObject& object = shown->gameObject();
+    if (object.GetComponentInParent<CashHolder>(true) ||
+        object.GetComponentInParent<OutputTableWorkSpace>(true)) {
+        if (Collecting(task, 1)) return true;
+        return scene_.till && At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Serve, task);
+    }
+    const BlankTable* table = object.GetComponentInParent<BlankTable>(true);
+    if (!table || scene_.Carried(Food::foodType::Blank) > 0) return false;
+    const int action = static_cast<int>(table->GetBlanksCount() > 0 ? Action::Out : Action::In);
+    const WorkSpaceCollision* zone = scene_.Zone(table->gameObject(), action);
+    if (table->GetBlanksCount() > 0)
+        return At(ColliderOf<BoxCollider>(zone), Job::TakeBlanks, task);
+    return At(ColliderOf<BoxCollider>(zone), Job::Cut, task, 0.2f);
+}
+
 // Buys the building for sale once the wallet holds its price (and one tick more, which the
 // last tick may take); fetches the till's cash first when that makes up the difference.
 bool CafeBot::Buying(Task& task) {
     const Building* b = scene_.ForSale();
-    if (!b) return false;
-    const int need = b->buildingCost - Building::TickAmount(b->buildingCost);
-    const int coins = scene_.Coins();
+    return b && BuyingThis(*b, task);
+}
+
+bool CafeBot::BuyingThis(const Building& b, Task& task) {
+    // In 64 bits: a saved price or pile may be anywhere in the 32-bit range.
+    const long long need = static_cast<long long>(b.buildingCost) -
+                           static_cast<long long>(Building::TickAmount(b.buildingCost));
+    const long long coins = scene_.Coins();
     if (coins >= need) {
-        task = {Job::Buy, scene_.BuyPoint(*b), 0.3f};
+        task = {Job::Buy, scene_.BuyPoint(b), 0.3f};
         return true;
     }
     const CashHolder* pile = scene_.TillPile();
@@ -171,10 +288,26 @@ bool CafeBot::Carrying(Task& task) {
     return scene_.trash && At(ColliderOf<BoxCollider>(scene_.trash.get()), Job::Trash, task);
 }
 
-// Blanks: cut a few while customers want more than is on its way, then carry them off.
+// Once at the prep table's output, every blank there is taken before the oven calls: one
+// walk for the lot.
+bool CafeBot::TakingAllBlanks(Task& task) {
+    if (task_.job != Job::TakeBlanks) return false;
+    const BlankTable* table = scene_.Table();
+    if (!table || table->GetBlanksCount() == 0 || scene_.FreeSpace() <= 0) return false;
+    const WorkSpaceCollision* out = scene_.Zone(table->gameObject(), static_cast<int>(Action::Out));
+    return At(ColliderOf<BoxCollider>(out), Job::TakeBlanks, task);
+}
+
+// Blanks: meals already baked on the oven first; else cut a few while customers want more
+// than is on its way, then carry them off.
 bool CafeBot::Producing(Task& task) {
     const BlankTable* table = scene_.Table();
-    if (!table || !scene_.Oven() || !scene_.MealShelf()) return false;
+    const Furnace* oven = scene_.Oven();
+    if (!table || !oven || !scene_.MealShelf()) return false;
+    if (!oven->meals.empty() && scene_.FreeSpace() > 0 && CanTakeMeals(*oven))
+        return At(
+            ColliderOf<BoxCollider>(scene_.Zone(oven->gameObject(), static_cast<int>(Action::Out))),
+            Job::TakeMeals, task);
     const int onTable = table->GetBlanksCount();
     if (MealsShort() > 0 && onTable < kCutBatch && scene_.FreeSpace() > onTable)
         if (const WorkSpaceCollision* in =
@@ -195,7 +328,7 @@ bool CafeBot::Stocking(Task& task) {
         const IngredientBox* shelf = scene_.KitchenShelfFor(kind);
         const IngredientBox* source = scene_.StorageShelfFor(kind);
         if (!shelf || !source) continue;
-        const int target = std::min(kStockTarget, shelf->maxIngCount);
+        const int target = std::clamp(shelf->maxIngCount, 0, kStockTarget);
         const int missing = target - shelf->GetInredientsCount() - scene_.CarriedIngredient(kind);
         if (missing <= 0) continue;
         fetching_ = true;
@@ -206,35 +339,63 @@ bool CafeBot::Stocking(Task& task) {
     return false;
 }
 
-int CafeBot::MealsShort() const {
-    const IngredientBox* shelf = scene_.MealShelf();
-    const BlankTable* table = scene_.Table();
-    const int ready = (shelf ? shelf->GetInredientsCount() : 0) +
-                      scene_.Carried(Food::foodType::Meal) + scene_.Carried(Food::foodType::Blank) +
-                      (table ? table->GetBlanksCount() : 0);
-    return scene_.MealsWanted() + kMealReserve - ready;
+// The oven hands meals out at its output zone; one with a pizza-slicing game offers that game
+// after each meal, which the bot has no hand for, so it leaves those meals alone.
+bool CafeBot::CanTakeMeals(const Furnace& oven) const {
+    return !oven.sliceMiniGame && scene_.Zone(oven.gameObject(), static_cast<int>(Action::Out));
 }
 
-std::vector<std::pair<std::string, std::string>> CafeBot::Report() const {
+int CafeBot::MealsOnTheirWay() const {
+    const IngredientBox* shelf = scene_.MealShelf();
+    const BlankTable* table = scene_.Table();
+    const Furnace* oven = scene_.Oven();
+    // Blanks on the oven's input slots are not counted: only a cook bakes those, and the bot
+    // never leaves any there (it keeps out of that zone).
+    return (shelf ? shelf->GetInredientsCount() : 0) + scene_.Carried(Food::foodType::Meal) +
+           scene_.Carried(Food::foodType::Blank) + (table ? table->GetBlanksCount() : 0) +
+           (oven && CanTakeMeals(*oven) ? static_cast<int>(oven->meals.size()) : 0);
+}
+
+int CafeBot::MealsShort() const { return scene_.MealsWanted() + kMealReserve - MealsOnTheirWay(); }
+
+// Zones that act on whoever steps in and that the job at hand has no use for: the prep table's
+// cutting zone (it starts a game, so a blank nobody asked for), the oven's input (blanks left
+// there wait for a cook), its output when it offers a slicing game, and the bin (it takes the
+// stack).
+std::vector<FloorArea> CafeBot::KeepOut(Job job) const {
+    std::vector<FloorArea> out;
+    auto add = [&out](const WorkSpaceCollision* zone) {
+        if (const BoxCollider* box = ColliderOf<BoxCollider>(zone)) out.push_back(AreaOf(*box));
+    };
+    if (const BlankTable* table = scene_.Table(); table && job != Job::Cut)
+        add(scene_.Zone(table->gameObject(), static_cast<int>(Action::In)));
+    if (const Furnace* oven = scene_.Oven()) {
+        add(scene_.Zone(oven->gameObject(), static_cast<int>(Action::In)));
+        if (oven->sliceMiniGame)
+            add(scene_.Zone(oven->gameObject(), static_cast<int>(Action::Out)));
+    }
+    if (scene_.trash && job != Job::Trash)
+        if (const BoxCollider* box = ColliderOf<BoxCollider>(scene_.trash.get()))
+            out.push_back(AreaOf(*box));
+    return out;
+}
+
+std::vector<BotFigure> CafeBot::Report() const {
     int bought = 0;
     for (const auto& b : scene_.buildings)
         if (b && b->buildingLevel > 0) ++bought;
-    std::vector<std::pair<std::string, std::string>> lines = {
-        {"job", Name(job_)},
-        {"bought", std::to_string(bought)},
-        {"cut_games", std::to_string(games_)},
-        {"sweeps", std::to_string(knife_.sweeps())},
-        {"taps", std::to_string(knife_.taps())},
+    std::vector<BotFigure> lines = {
+        BotFigure::Text("job", Name(job_)),       BotFigure::Number("bought", bought),
+        BotFigure::Number("cut_games", games_),   BotFigure::Number("sweeps", knife_.sweeps()),
+        BotFigure::Number("taps", knife_.taps()),
     };
-    // Where the time went, in game seconds at the fixed frame time.
-    std::string time;
-    for (int j = 0; j < static_cast<int>(Job::Count); ++j) {
-        if (frames_[j] == 0) continue;
-        if (!time.empty()) time += ' ';
-        time += fmt::format("{}={:.0f}s", Name(static_cast<Job>(j)),
-                            static_cast<double>(frames_[j]) * frameTime_);
-    }
-    lines.emplace_back("seconds", time);
+    // Where the time went, in whole game seconds at the fixed frame time.
+    std::vector<std::pair<std::string, long long>> seconds;
+    for (int j = 0; j < static_cast<int>(Job::Count); ++j)
+        if (frames_[j] != 0)
+            seconds.emplace_back(Name(static_cast<Job>(j)),
+                                 std::llround(static_cast<double>(frames_[j]) * frameTime_));
+    lines.push_back(BotFigure::Numbers("seconds", seconds, "s"));
     return lines;
 }
 

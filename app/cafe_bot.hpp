@@ -1,10 +1,11 @@
 #pragma once
 // CafeBot: the built-in player of `cafe sim --bot`. Every frame it looks at the cafe, picks
-// the most pressing job (pick up the starting cash, let a waiting customer pay, buy what the
-// chain offers when the wallet allows, put meals out, bake, take blanks, stock the kitchen
-// shelves from the storage room, cut new blanks, collect the till's cash) and walks there with
-// the joystick; at the prep table it plays the cutting game with touches. What it did, and
-// how long each job took, goes into the run's summary.
+// the most pressing job (pick up the starting cash, let a waiting customer pay, go where the
+// tutorial leads while one runs, buy what the chain offers when the wallet allows, put meals
+// out, bake, take blanks, stock the kitchen shelves from the storage room, cut new blanks,
+// collect the till's cash) and walks there with the joystick; at the prep table it plays the
+// cutting game with touches, and it claims quest rewards with touches on the quest window.
+// What it did, and how long each job took, goes into the run's summary.
 #include <array>
 #include <string>
 #include <utility>
@@ -12,10 +13,16 @@
 
 #include "app/bot.hpp"
 #include "app/bot_knife.hpp"
+#include "app/bot_quest_hand.hpp"
 #include "app/bot_scene.hpp"
 #include "app/bot_walker.hpp"
 #include "engine/core/math.hpp"
 #include "game/core/food.hpp"
+
+namespace cafe {
+class Furnace;
+class Tutorial;
+}  // namespace cafe
 
 namespace cafe::app {
 
@@ -29,11 +36,14 @@ class CafeBot final : public Bot {
         Collect,      // walk through the till's cash pile
         Shelve,       // meals onto the meal shelf
         Bake,         // stand at the oven until the bottom blank is baked
+        TakeMeals,    // meals waiting on the oven's output
         TakeBlanks,   // blanks from the prep table
         Stock,        // ingredients onto a kitchen shelf
         Fetch,        // ingredients from the storage room
         Trash,        // ingredients nobody wants
         Cut,          // the prep table's cutting game
+        Follow,       // walk where the tutorial's arrow leads
+        Claim,        // quest rewards, on the quest window
         Idle,         // nothing to do: wait at the till
         Count
     };
@@ -45,9 +55,12 @@ class CafeBot final : public Bot {
         float tolerance = 0.3f;
     };
 
+    CafeBot();
+    ~CafeBot() override;
+
     void Begin(engine::Engine& engine) override;
     void BeforeFrame(engine::Engine& engine) override;
-    std::vector<std::pair<std::string, std::string>> Report() const override;
+    std::vector<BotFigure> Report() const override;
 
     // The job chosen for the frame just fed.
     Job job() const { return job_; }
@@ -55,20 +68,36 @@ class CafeBot final : public Bot {
   private:
     Task Choose();
     bool PlayerHeld() const;
+    bool CuttingGameOn() const;
+    bool Following(Task& task);
+    bool PickingTheWayPoint(const Tutorial& tutor, Task& task) const;
+    bool BuyingTheWayPoint(const Tutorial& tutor, Task& task);
+    bool VisitingTheStorageShelf(const Tutorial& tutor, Task& task);
+    bool DoingWhatTheArrowShows(const Tutorial& tutor, Task& task);
     bool Buying(Task& task);
+    bool BuyingThis(const Building& b, Task& task);
     bool Collecting(Task& task, int atLeast);
+    bool TakingAllBlanks(Task& task);
     bool Producing(Task& task);
     bool Carrying(Task& task);
     bool Stocking(Task& task);
+    bool CanTakeMeals(const Furnace& oven) const;
+    // Meals on the shelf, on the oven's output or carried, and blanks carried or on the table.
+    int MealsOnTheirWay() const;
     // Meals customers want that are not on their way yet.
     int MealsShort() const;
+    std::vector<FloorArea> KeepOut(Job job) const;
     void Note(Job job);
 
     BotScene scene_;
     BotWalker walker_;
     BotKnife knife_;
+    BotQuestHand questHand_;
     Job job_ = Job::Idle;
     Task task_;
+    std::vector<FloorArea> avoid_;
+    // The player was held (a game, a camera show) in the frame before: decide afresh.
+    bool held_ = false;
     int decideIn_ = 0;
     // The ingredient being fetched and how many to carry back.
     bool fetching_ = false;

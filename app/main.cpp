@@ -1,5 +1,8 @@
 // The `cafe` command: play, sim, script, keys and fmt, each in its own file of app/.
+#include <fmt/format.h>
+
 #include <CLI/CLI.hpp>
+#include <string>
 
 #include "app/fmt.hpp"
 #include "app/keys.hpp"
@@ -9,7 +12,7 @@
 
 using namespace cafe::app;
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     CLI::App app{"Cafe: a pizza-and-pasta cafe to run.", "cafe"};
     app.require_subcommand(1);
 
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
     simCommand->add_flag("--json", sim.json, "print the summary as one JSON object");
     simCommand->add_flag("--log", sim.log, "show the game's console lines");
     simCommand->add_option("--scene", sim.scene,
-                           "build index of the scene (default 1 when it exists, else 0)");
+                           "build index of the scene to run, or a scene file (default: the cafe)");
 
     ScriptOptions script;
     CLI::App* scriptCommand =
@@ -44,6 +47,23 @@ int main(int argc, char** argv) {
     CLI::App* fmtCommand = app.add_subcommand("fmt", "lay content files out in the content layout");
     fmtCommand->add_option("PATHS", layout.paths, "files, or folders of .json files")->required();
     fmtCommand->add_flag("--check", layout.check, "change nothing; list the files that differ");
+    // A first word that is no option and no command is named, with the commands there are
+    // (the parser would only say that a command is missing).
+    if (argc > 1 && argv[1][0] != '-') {
+        const std::string word = argv[1];
+        std::string names;
+        bool known = false;
+        for (const CLI::App* command : app.get_subcommands({})) {
+            known = known || command->check_name(word);
+            names += (names.empty() ? "" : ", ") + command->get_name();
+        }
+        if (!known) {
+            fmt::print(stderr,
+                       "cafe: unknown command '{}' (the commands are {}; see cafe --help)\n", word,
+                       names);
+            return 2;
+        }
+    }
 
     try {
         app.parse(argc, argv);
@@ -58,4 +78,11 @@ int main(int argc, char** argv) {
     if (*keysCommand) return RunKeysCommand(keys);
     if (*fmtCommand) return RunFmtCommand(layout);
     return 2;
+} catch (const std::exception& e) {
+    // The commands report what they expect; anything else is said in one line, not an abort.
+    fmt::print(stderr, "cafe: {}\n", e.what());
+    return 1;
+} catch (...) {
+    fmt::print(stderr, "cafe: stopped by an unknown error\n");
+    return 1;
 }

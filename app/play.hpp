@@ -37,6 +37,10 @@ void AddPlayOptions(CLI::App& command, PlayOptions& options);
 // "540x960" -> 540, 960; false for anything else or sizes out of 64..8192.
 bool ParseSize(const std::string& text, int& width, int& height);
 
+// The window's own saved flag: 1 once the card of controls has been shown on a first start,
+// so that later starts open straight onto the cafe (H or F1 still bring the card back).
+inline constexpr const char* kPlayHelpShownKey = "playHelpShown";
+
 // Frames of a --bench run when no --frames is given, and the first frames it leaves out.
 constexpr int kBenchFrames = 600;
 constexpr int kBenchWarmUp = 30;

@@ -24,6 +24,7 @@
 #include "engine/store/store.hpp"
 #include "engine/ui/screen.hpp"
 #include "render/frame_times.hpp"
+#include "render/help_card.hpp"
 #include "render/input_bridge.hpp"
 #include "render/renderer.hpp"
 #include "render/scene_view.hpp"
@@ -71,30 +72,11 @@ void ShowStoreNotices(render::DrawList& list, const std::vector<std::string>& no
 
 constexpr double kSaveNoticeSeconds = 20;
 
-// Opens the scene the options name: a build index or a scene file. False, with a line
-// saying why, when there is no such scene.
-bool OpenScene(Session& session, const std::string& scene) {
-    engine::Engine& e = session.engine();
-    const bool isIndex =
-        !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
-    if (!scene.empty() && !isIndex) {
-        const std::filesystem::path file(scene);
-        if (!std::filesystem::exists(file)) {
-            fmt::print(stderr, "cafe play: no scene file {}\n", scene);
-            return false;
-        }
-        session.scenes().LoadFile(e.NewScene(file.stem().string()), file);
-    } else {
-        const int count = e.sceneCount();
-        const int index = isIndex ? std::stoi(scene) : (count > 1 ? 1 : 0);
-        if (index < 0 || index >= count) {
-            fmt::print(stderr, "cafe play: no scene with build index {} (the build list has {})\n",
-                       index, count);
-            return false;
-        }
-        e.LoadSceneNow(index);
-    }
-    e.scene().RunPendingStarts();
+// Whether this start is the player's first in this save: the card of controls shows then,
+// once. A run the bot plays is nobody's first start; it leaves the flag alone.
+bool FirstStart(engine::Store& store, bool botPlays) {
+    if (botPlays || store.GetInt(kPlayHelpShownKey) == 1) return false;
+    store.SetInt(kPlayHelpShownKey, 1);
     return true;
 }
 
@@ -168,10 +150,11 @@ int RunWindow(const PlayOptions& options) {
         if (!fixedRun) e.SetFixedFrameTime(std::nullopt);
         ScreenSize screen(window->framebufferSize());
 
-        if (!OpenScene(session, options.scene)) return 2;
+        if (!OpenSceneOption(session, options.scene, "cafe play")) return 2;
         if (bot) bot->Begin(e);
         const std::vector<std::string> storeNotices = SaveNotices(session.store());
         const bool noticesStay = !session.store().persistent();
+        render::HelpCard help(FirstStart(session.store(), bot != nullptr));
 
         render::InputBridge input;
         render::SceneView view;
@@ -184,7 +167,7 @@ int RunWindow(const PlayOptions& options) {
         for (int frame = 0; lastFrame == 0 || frame < lastFrame; ++frame) {
             const bool passFrame = options.bench && frame >= frames;
             if (options.bench && frame == frames) renderer->SetTimePasses(true);
-            const render::InputFrame in = window->PollInput();
+            const render::InputFrame in = help.Filter(window->PollInput());
             if (in.closeRequested || window->ShouldClose()) break;
             const glm::ivec2 size = window->framebufferSize();
             if (in.resized) screen.Set(size);
@@ -197,6 +180,7 @@ int RunWindow(const PlayOptions& options) {
             view.Fill(e.scene(), size, list);
             if (noticesStay || e.clock().unscaledTime < kSaveNoticeSeconds)
                 ShowStoreNotices(list, storeNotices, size);
+            help.Draw(list, size);
             const auto t2 = Clock::now();
             renderer->Draw(list, size);
             const auto t3 = Clock::now();

@@ -147,16 +147,34 @@ void ScriptRunner::Scene(const Line& line) {
     e.scene().RunPendingStarts();
 }
 
-void ScriptRunner::LoadSceneFile(std::string_view name) {
-    // As written (from the working folder), else beside the script.
-    std::filesystem::path file(name);
+// A scene file named in a script: an absolute path as it is; a relative one beside the script
+// first, then beside each folder the script sits in (so `tests/scenarios/fixtures/x.json`,
+// written from the project's root, is found from wherever the command runs), and last from
+// the working folder.
+std::filesystem::path ScriptRunner::FindSceneFile(std::string_view name) const {
+    namespace fs = std::filesystem;
+    fs::path file(name);
+    if (file.is_absolute()) return file;
     std::error_code ec;
-    if (file.is_relative() && !std::filesystem::exists(file, ec)) {
-        std::filesystem::path beside = std::filesystem::path(label_).parent_path() / file;
-        if (std::filesystem::exists(beside, ec)) file = beside;
+    fs::path folder = fs::absolute(fs::path(label_), ec).parent_path();
+    if (ec) return file;
+    for (int depth = 0; !folder.empty() && depth < 64; ++depth) {
+        fs::path candidate = folder / file;
+        if (fs::is_regular_file(candidate, ec)) return candidate;
+        if (folder == folder.root_path()) break;
+        folder = folder.parent_path();
     }
-    if (!std::filesystem::exists(file, ec))
-        throw ScriptError(fmt::format("no scene file '{}'", name));
+    return file;
+}
+
+void ScriptRunner::LoadSceneFile(std::string_view name) {
+    const std::filesystem::path file = FindSceneFile(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw ScriptError(
+            fmt::format("no scene file '{}' beside the script, in a folder above it "
+                        "or in the working folder",
+                        name));
     engine::Engine& e = session_.engine();
     engine::Scene& scene = e.NewScene(file.stem().string());
     session_.scenes().LoadFile(scene, file);

@@ -3,6 +3,7 @@
 // one session (store, engine, scenes). The language is in docs/commands.md; the first line
 // that fails stops the run with the file, the line number and what was expected and found.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -45,6 +46,7 @@ class ScriptRunner {
     void Need(const Line& line, std::size_t min, std::size_t max, const char* usage) const;
 
     void Scene(const Line& line);
+    std::filesystem::path FindSceneFile(std::string_view name) const;
     void LoadSceneFile(std::string_view name);
     void StoreCommand(const Line& line);
     void FrameTime(const Line& line);

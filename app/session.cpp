@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/core/scenefile.hpp"
 #include "engine/services/services.hpp"
 #include "engine/store/memory_store.hpp"
@@ -101,6 +102,33 @@ Session::Session(std::unique_ptr<engine::Store> store, const engine::ServiceSett
         engine::Prefs::Use(nullptr);
         throw;
     }
+}
+
+bool OpenSceneOption(Session& session, const std::string& scene, std::string_view command) {
+    engine::Engine& e = session.engine();
+    const bool digits =
+        !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
+    if (!scene.empty() && !digits) {
+        const std::filesystem::path file(scene);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            fmt::print(stderr, "{}: no scene file {}\n", command, scene);
+            return false;
+        }
+        session.scenes().LoadFile(e.NewScene(file.stem().string()), file);
+    } else {
+        const int count = e.sceneCount();
+        // More digits than an index can have name no scene either.
+        const int index = !digits ? (count > 1 ? 1 : 0) : scene.size() <= 9 ? std::stoi(scene) : -1;
+        if (index < 0 || index >= count) {
+            fmt::print(stderr, "{}: no scene with build index {} (the build list has {})\n",
+                       command, digits ? scene : std::to_string(index), count);
+            return false;
+        }
+        e.LoadSceneNow(index);
+    }
+    e.scene().RunPendingStarts();
+    return true;
 }
 
 Session::~Session() {

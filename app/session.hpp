@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace CLI {
@@ -64,5 +65,11 @@ class Session {
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<engine::SceneFiles> scenes_;
 };
+
+// Opens the scene a `--scene` option names and runs its start steps: a build index ("2"), or
+// the path of a scene file (a test fixture); empty: the cafe (index 1) when the build list
+// has it, else index 0. False, with a line on standard error that starts with `command`,
+// when there is no such scene. A broken scene file throws ContentError.
+bool OpenSceneOption(Session& session, const std::string& scene, std::string_view command);
 
 }  // namespace cafe::app

@@ -18,6 +18,8 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/scenefile.hpp"
 #include "engine/services/service_settings.hpp"
+#include "game/progression/tutorial.hpp"
+#include "game/services/saved_keys.hpp"
 
 namespace cafe::app {
 
@@ -65,7 +67,7 @@ struct Summary {
     double frameUsMean = 0, frameUsMax = 0;
     SimFigures figures;
     double rssMb = 0;
-    std::vector<std::pair<std::string, std::string>> botReport;
+    std::vector<BotFigure> botReport;
 };
 
 // Measurements to the digits that mean something, so the JSON reads as the text does.
@@ -93,11 +95,16 @@ void PrintJson(const Summary& s) {
         {"coins_earned", Figure(s.figures.coinsEarned)},
         {"customers_paid", Figure(s.figures.customersPaid)},
         {"buildings_bought", Figure(s.figures.buildingsBought)},
+        {"tutorial_stage", Figure(s.figures.tutorialStage)},
+        {"tutorial_done_at", s.figures.tutorialDoneAt
+                                 ? nlohmann::json(Round(*s.figures.tutorialDoneAt, 3))
+                                 : nlohmann::json()},
+        {"quests_claimed", Figure(s.figures.questsClaimed)},
         {"rss_mb", Round(s.rssMb, 1)},
     };
     if (!s.botReport.empty()) {
         nlohmann::json bot = nlohmann::json::object();
-        for (auto& [k, v] : s.botReport) bot[k] = v;
+        for (const BotFigure& f : s.botReport) bot[f.name] = f.value;
         j["bot"] = bot;
     }
     fmt::print("{}\n", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -113,8 +120,16 @@ void PrintText(const Summary& s) {
     fmt::print("coins earned      {}\n", FigureText(s.figures.coinsEarned));
     fmt::print("customers paid    {}\n", FigureText(s.figures.customersPaid));
     fmt::print("buildings bought  {}\n", FigureText(s.figures.buildingsBought));
+    fmt::print("tutorial stage    {}\n", s.figures.tutorialStage
+                                             ? std::to_string(*s.figures.tutorialStage)
+                                             : std::string("- (no tutorial)"));
+    fmt::print("tutorial done at  {}\n",
+               s.figures.tutorialDoneAt  ? fmt::format("{:.1f} s", *s.figures.tutorialDoneAt)
+               : s.figures.tutorialStage ? std::string("- (not finished)")
+                                         : std::string("- (no tutorial)"));
+    fmt::print("quests claimed    {}\n", FigureText(s.figures.questsClaimed));
     fmt::print("peak memory       {:.1f} MB\n", s.rssMb);
-    for (auto& [k, v] : s.botReport) fmt::print("bot: {:<12} {}\n", k, v);
+    for (const BotFigure& f : s.botReport) fmt::print("bot: {:<12} {}\n", f.name, f.text);
 }
 
 }  // namespace
@@ -144,15 +159,7 @@ int RunSimCommand(const SimOptions& options) {
     try {
         Session session(std::move(watched), ServicesFor(storeOptions), options.seed);
         engine::Engine& e = session.engine();
-        const int count = e.sceneCount();
-        const int index = options.scene.value_or(count > 1 ? 1 : 0);
-        if (index < 0 || index >= count) {
-            fmt::print(stderr, "cafe sim: no scene with build index {} (the build list has {})\n",
-                       index, count);
-            return 2;
-        }
-        e.LoadSceneNow(index);
-        e.scene().RunPendingStarts();
+        if (!OpenSceneOption(session, options.scene, "cafe sim")) return 2;
 
         store.SetListener([&observers](const std::string& key,
                                        const std::optional<engine::StoreValue>& before,

@@ -3,7 +3,7 @@
 // played by the built-in bot, and sums the run up: time, speed, frame cost, money,
 // customers, purchases and peak memory, as text or as one JSON object.
 #include <cstdint>
-#include <optional>
+#include <string>
 
 #include "app/session.hpp"
 
@@ -16,7 +16,8 @@ struct SimOptions {
     bool bot = false;
     bool json = false;
     bool log = false;
-    std::optional<int> scene;  // default: build index 1 when it exists, else 0
+    // A build index, or the path of a scene file; empty: build index 1 when it exists, else 0.
+    std::string scene;
 };
 int RunSimCommand(const SimOptions& options);
 

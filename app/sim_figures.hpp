@@ -1,7 +1,8 @@
 #pragma once
 // What a run of `cafe sim` achieved, and the observers that find it out. The command itself
 // knows only the store (the coins under "Coins"); the game adds observers for what only it
-// knows (customers who paid, buildings bought) with AddSimObserver, at start-up.
+// knows (customers who paid, buildings bought, the tutorial's stage, quest rewards taken) with
+// AddSimObserver, at start-up.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,12 @@ struct SimFigures {
     std::optional<long long> coinsEarned;
     std::optional<long long> customersPaid;
     std::optional<long long> buildingsBought;
+    // The tutorial's stage last entered (empty when the scene has none), the game seconds at
+    // which it was finished (empty while it runs; 0 when it was over before the run began),
+    // and the quest rewards taken.
+    std::optional<long long> tutorialStage;
+    std::optional<double> tutorialDoneAt;
+    std::optional<long long> questsClaimed;
 };
 
 class SimObserver {

@@ -33,6 +33,13 @@ glm::vec4 Rgba(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
 // let anything that stands in front of it show it.
 constexpr float kPanelLift = 0.05f;
 
+// A canvas in the world with a sorting order above 0 (a price tag over a purchase zone) is
+// drawn over the cafe's shapes, so that the character standing in the zone never hides the
+// price it pays; the others (order bubbles) are hidden by what stands in front of them.
+bool OverTheCafe(const engine::Canvas& canvas) {
+    return !canvas.isScreenSpace() && canvas.sortingOrder > 0;
+}
+
 // An element's rectangle on screen: its centre, its size along its own axes and how far
 // those are turned; and for an element in the world, its depth at each pixel.
 struct Placed {
@@ -76,7 +83,7 @@ bool Place(const engine::UIRect& rect, const engine::Canvas& canvas, const Proje
         const glm::vec4 clip = camera.projection * glm::vec4(inView[i], 1.0f);
         c[i] = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * camera.screen;
     }
-    if (!canvas.isScreenSpace()) {
+    if (!canvas.isScreenSpace() && !OverTheCafe(canvas)) {
         // Scaled toward the camera the panel keeps its place on screen and comes nearer.
         float nearest = inView[0].z, middle = 0.0f;
         for (const glm::vec3& v : inView) {
@@ -191,16 +198,19 @@ void CanvasView::Fill(engine::Scene& scene, const Camera& view, glm::ivec2 scree
     engine::UISystem* ui = scene.FindSystem<engine::UISystem>();
     if (!ui) return;
     std::vector<engine::Canvas*> canvases = ui->CanvasesInDrawOrder();
-    // World canvases come first; among them the farthest is drawn first.
+    // World canvases come first: those hidden by the shapes in front of them, then those
+    // drawn over the cafe; within each, the farthest first.
     auto firstScreen = std::find_if(canvases.begin(), canvases.end(),
                                     [](const engine::Canvas* c) { return c->isScreenSpace(); });
     const glm::mat4 toView = ViewMatrix(view);
     auto depth = [&](const engine::Canvas* c) {
         return (toView * glm::vec4(glm::vec3(c->transform().position()), 1.0f)).z;
     };
-    std::stable_sort(
-        canvases.begin(), firstScreen,
-        [&](const engine::Canvas* a, const engine::Canvas* b) { return depth(a) > depth(b); });
+    std::stable_sort(canvases.begin(), firstScreen,
+                     [&](const engine::Canvas* a, const engine::Canvas* b) {
+                         if (OverTheCafe(*a) != OverTheCafe(*b)) return OverTheCafe(*b);
+                         return depth(a) > depth(b);
+                     });
     Projector camera;
     camera.view = toView;
     camera.projection =

@@ -5,7 +5,8 @@
 // the view, the farthest first), then the screen canvases by sorting order. Colours are the
 // elements' own times their button tint and canvas-group alpha; fill amounts cut images.
 // Items of canvases in the world carry their depth, so that what stands in front of them
-// hides them.
+// hides them; a world canvas with a sorting order above 0 (a price tag) is drawn after the
+// others and over the cafe's shapes, characters included.
 #include <glm/vec2.hpp>
 #include <vector>
 

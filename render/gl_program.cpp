@@ -5,7 +5,17 @@
 namespace render {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// WebGL2 is OpenGL ES 3.0: its shaders say so and give every float, int and sampler type a
+// precision. The bodies are the same; GL_ES marks where they differ.
+const char* kHeader =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision mediump sampler2DArray;\n";
+#else
 const char* kHeader = "#version 330 core\n";
+#endif
 
 GLuint Compile(GLenum stage, const char* body, std::string* log) {
     GLuint shader = glCreateShader(stage);

@@ -26,6 +26,8 @@ engine::KeyCode EngineKey(Key key) {
             return engine::KeyCode::RightArrow;
         case Key::Escape:
             return engine::KeyCode::Escape;
+        case Key::H:  // the window's own keys
+        case Key::F1:
         case Key::Count:
             break;
     }

@@ -17,7 +17,8 @@ struct Touch {
     glm::vec2 deltaPosition{0.0f};  // movement during this frame
 };
 
-enum class Key { W, A, S, D, Up, Down, Left, Right, Escape, Count };
+// H and F1 belong to the window (its help card); the game never sees them.
+enum class Key { W, A, S, D, Up, Down, Left, Right, Escape, H, F1, Count };
 inline constexpr int kKeyCount = static_cast<int>(Key::Count);
 
 struct InputFrame {

@@ -27,6 +27,10 @@ int KeyIndex(int glfwKey) {
             return static_cast<int>(Key::Right);
         case GLFW_KEY_ESCAPE:
             return static_cast<int>(Key::Escape);
+        case GLFW_KEY_H:
+            return static_cast<int>(Key::H);
+        case GLFW_KEY_F1:
+            return static_cast<int>(Key::F1);
         default:
             return -1;
     }

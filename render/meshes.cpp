@@ -170,7 +170,6 @@ Mesh BuildBoxSides() {
 glm::vec3 ShapeHalfExtents(Shape shape) {
     switch (shape) {
         case Shape::Box:
-            return {0.5f, 0.5f, 0.5f};
         case Shape::Sphere:
             return {0.5f, 0.5f, 0.5f};
         case Shape::Cylinder:

@@ -79,7 +79,11 @@ void Renderer::Draw(const DrawList& list, glm::ivec2 size) {
 
     glViewport(0, 0, size.x, size.y);
     glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
+#ifdef __EMSCRIPTEN__
+    glClearDepthf(1.0f);  // OpenGL ES (WebGL2) has only the float form
+#else
     glClearDepth(1.0);
+#endif
     glDepthMask(GL_TRUE);
     // The stencil is cleared with the depth though nothing uses it: depth and stencil share
     // one word per pixel, and clearing only the depth makes a software driver keep the

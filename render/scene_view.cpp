@@ -1,6 +1,7 @@
 #include "render/scene_view.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <typeinfo>
@@ -77,6 +78,11 @@ void AddMesh(const engine::MeshRenderer& r, float fadedAlpha, bool faded, DrawLi
         item.castShadow && r.castShadows && (faded || r.color.a >= 0.5f) && !FlatSlab(r.bounds());
 }
 
+// A sprite lying flat (a path line's segment) stands on the navigation floor, under the floor
+// slabs laid over it (the kitchen's tiles, the storage room's boards: 4 cm at most), which the
+// depth test would let cover it: it is drawn this far up.
+constexpr float kFlatSpriteLift = 0.06f;
+
 void AddSprite(const engine::SpriteRenderer& r, bool faded, float fadedAlpha, DrawList& list) {
     const engine::Transform& t = r.transform();
     const engine::Vector3 scale = t.lossyScale();
@@ -85,6 +91,8 @@ void AddSprite(const engine::SpriteRenderer& r, bool faded, float fadedAlpha, Dr
     if (faded) s.color.a = std::min(s.color.a, fadedAlpha);
     s.rotation = t.rotation();
     s.faceCamera = r.faceCamera;
+    const glm::vec3 normal = s.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    if (!s.faceCamera && std::abs(normal.y) > 0.9f) s.position.y += kFlatSpriteLift;
     // Tiled pictures repeat once per local unit (path lines keep their dashes).
     if (r.drawMode == engine::SpriteDrawMode::Tiled)
         s.tiling = glm::max(glm::abs(glm::vec2(r.size.x, r.size.y)), glm::vec2(1.0f));

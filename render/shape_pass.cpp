@@ -32,6 +32,9 @@ uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 SHADING out vec4 vColor;
+#ifdef GL_ES
+out float vClip;
+#endif
 void main() {
     mat4 world = mat4(iWorld0, iWorld1, iWorld2, iWorld3);
     mat3 m = mat3(world);
@@ -54,7 +57,11 @@ void main() {
         }
     }
     // A hair below the floor's top, so that no pixel is left between a cut edge and the floor.
+#ifdef GL_ES
+    vClip = position.y - floorTop + 0.0005;  // OpenGL ES has no clip distances: see below
+#else
     gl_ClipDistance[0] = position.y - floorTop + 0.0005;
+#endif
     gl_Position = uViewProjection * position;
 }
 )";
@@ -62,7 +69,16 @@ void main() {
 const char* kFragment = R"(
 SHADING in vec4 vColor;
 out vec4 fragColor;
-void main() { fragColor = vec4(vColor.rgb * vColor.a, vColor.a); }
+#ifdef GL_ES
+// The clip plane of the cut, done by hand: the fragments below it are discarded.
+in float vClip;
+#endif
+void main() {
+#ifdef GL_ES
+    if (vClip < 0.0) discard;
+#endif
+    fragColor = vec4(vColor.rgb * vColor.a, vColor.a);
+}
 )";
 
 }  // namespace
@@ -229,8 +245,10 @@ int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4
     auto instance = [&](std::size_t i) {
         return Instance{list.shapes[i].world, list.shapes[i].color, float(floor_.cut[i])};
     };
-    for (const Top& t : top_)
-        staged_[std::size_t(start[t.mesh] + filled[t.mesh]++)] = instance(t.shape);
+    for (const Top& t : top_) {
+        const int slot = start[t.mesh] + filled[t.mesh]++;
+        staged_[static_cast<std::size_t>(slot)] = instance(t.shape);
+    }
     std::stable_sort(order_.begin(), order_.end(),
                      [](const Far& a, const Far& b) { return a.depth > b.depth; });
     for (const Far& f : order_) staged_.push_back(instance(f.shape));
@@ -267,9 +285,12 @@ int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4
                                 reinterpret_cast<void*>(std::size_t(firstIndex_[mesh]) * 4),
                                 GLsizei(count));
     };
+#ifndef __EMSCRIPTEN__
+    // OpenGL ES has no clip distances; there the fragment shader discards below the cut.
     const bool cuts =
         std::any_of(floor_.cut.begin(), floor_.cut.end(), [](std::uint8_t c) { return c != 0; });
     if (cuts) glEnable(GL_CLIP_DISTANCE0);
+#endif
 
     int calls = 0;
     glDisable(GL_BLEND);
@@ -313,7 +334,9 @@ int ShapePass::Draw(const DrawList& list, const glm::mat4& view, const glm::mat4
         }
         glDepthMask(GL_TRUE);
     }
+#ifndef __EMSCRIPTEN__
     if (cuts) glDisable(GL_CLIP_DISTANCE0);
+#endif
     glBindVertexArray(0);
     return calls;
 }

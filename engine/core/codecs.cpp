@@ -1,8 +1,10 @@
 // The codecs of the plain field types, and the registrations of the core's own types.
-#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "engine/core/gameobject.hpp"
 #include "engine/core/registry.hpp"
@@ -21,22 +23,30 @@ class ScalarCodec final : public FieldCodec {
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
         T& f = *static_cast<T*>(field);
         if constexpr (std::is_same_v<T, bool>) {
-            if (!v.is_boolean()) ctx.Fail("expected true or false, got " + v.dump());
+            if (!v.is_boolean()) ctx.Fail("expected true or false, got " + Excerpt(v));
             f = v.get<bool>();
         } else if constexpr (std::is_same_v<T, std::string>) {
-            if (!v.is_string()) ctx.Fail("expected a text, got " + v.dump());
+            if (!v.is_string()) ctx.Fail("expected a text, got " + Excerpt(v));
             f = v.get<std::string>();
         } else if constexpr (std::is_integral_v<T>) {
-            if (v.is_number_integer()) {
-                f = v.get<T>();
-            } else if (v.is_number_float() && std::floor(v.get<double>()) == v.get<double>()) {
-                f = static_cast<T>(v.get<double>());
-            } else {
-                ctx.Fail("expected a whole number, got " + v.dump());
-            }
+            constexpr auto lo = static_cast<std::int64_t>(std::numeric_limits<T>::min());
+            constexpr auto hi = static_cast<std::int64_t>(std::numeric_limits<T>::max());
+            if (!IsWhole(v)) ctx.Fail("expected a whole number, got " + Excerpt(v));
+            const std::optional<std::int64_t> n = WholeNumber(v, lo, hi);
+            if (!n)
+                ctx.Fail("expected a whole number from " + std::to_string(lo) + " to " +
+                         std::to_string(hi) + ", got " + Excerpt(v));
+            f = static_cast<T>(*n);
+        } else if constexpr (std::is_same_v<T, float>) {
+            if (!v.is_number()) ctx.Fail("expected a number, got " + Excerpt(v));
+            const std::optional<float> x = FloatNumber(v);
+            if (!x) ctx.Fail("the number " + Excerpt(v) + " is out of range for a float");
+            f = *x;
         } else {
-            if (!v.is_number()) ctx.Fail("expected a number, got " + v.dump());
-            f = v.get<T>();
+            if (!v.is_number()) ctx.Fail("expected a number, got " + Excerpt(v));
+            const std::optional<double> x = DoubleNumber(v);
+            if (!x) ctx.Fail("expected a finite number, got " + Excerpt(v));
+            f = *x;
         }
     }
     Json Save(const void* field) const override { return *static_cast<const T*>(field); }
@@ -52,25 +62,21 @@ class VecCodec final : public FieldCodec {
     explicit VecCodec(const char* name) : name_(name) {}
     std::string TypeName() const override { return name_; }
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
-        V& f = *static_cast<V*>(field);
-        static const char* names[] = {"x", "y", "z", "w"};
+        // Read whole before it is written: a refused part leaves the field as it was.
+        V out = *static_cast<V*>(field);
         if (v.is_array() && v.size() == static_cast<std::size_t>(N)) {
-            for (int i = 0; i < N; ++i) {
-                if (!v[static_cast<std::size_t>(i)].is_number())
-                    ctx.Fail("expected numbers in " + v.dump());
-                f[i] = v[static_cast<std::size_t>(i)].template get<float>();
-            }
+            for (int i = 0; i < N; ++i) out[i] = Part(v[static_cast<std::size_t>(i)], v, ctx);
         } else if (v.is_object()) {
             for (auto& [k, x] : v.items()) {
                 int i = Index(k);
-                if (i < 0 || !x.is_number()) ctx.Fail("unexpected part '" + k + "' in " + v.dump());
-                f[i] = x.template get<float>();
+                if (i < 0) ctx.Fail("unexpected part '" + k + "' in " + Excerpt(v));
+                out[i] = Part(x, v, ctx);
             }
         } else {
             ctx.Fail(std::string("expected a list of ") + std::to_string(N) + " numbers, got " +
-                     v.dump());
+                     Excerpt(v));
         }
-        (void)names;
+        *static_cast<V*>(field) = out;
     }
     Json Save(const void* field) const override {
         const V& f = *static_cast<const V*>(field);
@@ -85,6 +91,12 @@ class VecCodec final : public FieldCodec {
     }
 
   private:
+    static float Part(const Json& x, const Json& whole, LoadContext& ctx) {
+        if (!x.is_number()) ctx.Fail("expected numbers in " + Excerpt(whole));
+        const std::optional<float> f = FloatNumber(x);
+        if (!f) ctx.Fail("the number " + Excerpt(x) + " is out of range for a float");
+        return *f;
+    }
     static int Index(std::string_view p) {
         if (p == "x") return 0;
         if (p == "y" && N > 1) return 1;
@@ -125,23 +137,24 @@ class ColorCodec_ final : public FieldCodec {
         if (v.is_string()) {
             std::string s = v.get<std::string>();
             if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
-                ctx.Fail("expected \"#rrggbb\", got " + v.dump());
+                ctx.Fail("expected \"#rrggbb\", got " + Excerpt(v));
             float parts[4] = {1, 1, 1, 1};
             for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
                 int hi = Hex(s[i + 1]), lo = Hex(s[i + 2 < s.size() ? i + 2 : i + 1]);
-                if (hi < 0 || lo < 0) ctx.Fail("bad colour " + v.dump());
+                if (hi < 0 || lo < 0) ctx.Fail("bad colour " + Excerpt(v));
                 parts[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
             }
             c = {parts[0], parts[1], parts[2], parts[3]};
         } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
             float p[4] = {1, 1, 1, 1};
             for (std::size_t i = 0; i < v.size(); ++i) {
-                if (!v[i].is_number()) ctx.Fail("expected numbers in " + v.dump());
-                p[i] = v[i].get<float>();
+                const std::optional<float> x = FloatNumber(v[i]);
+                if (!x) ctx.Fail("expected numbers a float holds in " + Excerpt(v));
+                p[i] = *x;
             }
             c = {p[0], p[1], p[2], p[3]};
         } else {
-            ctx.Fail("expected a colour ([r, g, b, a] or \"#rrggbb\"), got " + v.dump());
+            ctx.Fail("expected a colour ([r, g, b, a] or \"#rrggbb\"), got " + Excerpt(v));
         }
     }
     Json Save(const void* field) const override {
@@ -163,17 +176,21 @@ class LayerMaskCodec_ final : public FieldCodec {
     std::string TypeName() const override { return "layer mask"; }
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
         LayerMask& m = *static_cast<LayerMask*>(field);
-        if (v.is_number_integer()) {
-            m.value = v.get<int>();
+        if (v.is_number()) {
+            // The bits of 32 layers: -1 and 4294967295 both mean every layer.
+            const std::optional<std::int64_t> bits = WholeNumber(v, INT32_MIN, UINT32_MAX);
+            if (!bits) ctx.Fail("a layer mask is a whole number of 32 bits, got " + Excerpt(v));
+            m.value = static_cast<int>(static_cast<std::uint32_t>(*bits));
         } else if (v.is_array()) {
-            m.value = 0;
+            int value = 0;
             for (auto& l : v) {
-                if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
-                    ctx.Fail("layers are numbers from 0 to 31, got " + l.dump());
-                m.value |= 1 << l.get<int>();
+                const std::optional<std::int64_t> layer = WholeNumber(l, 0, 31);
+                if (!layer) ctx.Fail("layers are numbers from 0 to 31, got " + Excerpt(l));
+                value |= static_cast<int>(1u << *layer);
             }
+            m.value = value;
         } else {
-            ctx.Fail("expected a layer mask (a number or a list of layers), got " + v.dump());
+            ctx.Fail("expected a layer mask (a number or a list of layers), got " + Excerpt(v));
         }
     }
     Json Save(const void* field) const override {
@@ -187,14 +204,14 @@ class EventListCodec_ final : public FieldCodec {
     void Load(void* field, const Json& v, LoadContext& ctx) const override {
         auto& list = *static_cast<EventList*>(field);
         if (!v.is_array())
-            ctx.Fail("expected a list of {\"target\", \"method\", \"arg\"}, got " + v.dump());
+            ctx.Fail("expected a list of {\"target\", \"method\", \"arg\"}, got " + Excerpt(v));
         list.calls.clear();
         list.calls.resize(v.size());
         for (std::size_t i = 0; i < v.size(); ++i) {
             const Json& e = v[i];
             if (!e.is_object() || !e.contains("target") || !e.contains("method") ||
                 !e["target"].is_string() || !e["method"].is_string())
-                ctx.Fail("an event needs \"target\" and \"method\": " + e.dump());
+                ctx.Fail("an event needs \"target\" and \"method\": " + Excerpt(e));
             EventCall* call = &list.calls[i];
             call->method = e["method"].get<std::string>();
             call->argument = e.contains("arg") ? e["arg"] : Json();
@@ -230,11 +247,11 @@ class EnumCodec_ final : public FieldCodec {
             ctx.Fail("'" + v.get<std::string>() + "' is not a " + TypeName() + " (one of " + names +
                      ")");
         }
-        if (v.is_number_integer()) {
+        if (const std::optional<std::int64_t> number = WholeNumber(v, INT32_MIN, INT32_MAX)) {
             for (auto& [n, x] : *values)
-                if (x == v.get<int>()) return Write(field, x);
+                if (x == *number) return Write(field, x);
         }
-        ctx.Fail("expected a " + TypeName() + " value name, got " + v.dump());
+        ctx.Fail("expected a " + TypeName() + " value name, got " + Excerpt(v));
     }
     Json Save(const void* field) const override {
         int x = Read(field);
@@ -287,7 +304,7 @@ class RecordCodec_ final : public FieldCodec {
         const TypeInfo* t = Info();
         if (!t) ctx.Fail("the record type " + cppName_ + " is not registered");
         if (!v.is_object())
-            ctx.Fail("expected an object of " + t->name + " fields, got " + v.dump());
+            ctx.Fail("expected an object of " + t->name + " fields, got " + Excerpt(v));
         for (auto& [k, x] : v.items()) {
             const FieldInfo* f = t->FindField(k);
             if (!f || !f->access) ctx.Fail("no field '" + k + "' in " + t->name);
@@ -531,7 +548,7 @@ class ActiveCodec final : public FieldCodec {
     std::string TypeName() const override { return "bool"; }
     void Load(void* o, const Json& v, LoadContext& ctx) const override {
         if (hierarchy_) ctx.Fail("activeInHierarchy cannot be set; set active");
-        if (!v.is_boolean()) ctx.Fail("expected true or false, got " + v.dump());
+        if (!v.is_boolean()) ctx.Fail("expected true or false, got " + Excerpt(v));
         static_cast<GameObject*>(o)->SetActive(v.get<bool>());
     }
     Json Save(const void* o) const override {
@@ -542,6 +559,18 @@ class ActiveCodec final : public FieldCodec {
   private:
     bool hierarchy_;
 };
+
+// An object's layer, which the physics reads as a bit of a 32-bit mask.
+class LayerCodec final : public FieldCodec {
+  public:
+    std::string TypeName() const override { return "layer"; }
+    void Load(void* layer, const Json& v, LoadContext& ctx) const override {
+        const std::optional<std::int64_t> n = WholeNumber(v, 0, 31);
+        if (!n) ctx.Fail("a layer is a number from 0 to 31, got " + Excerpt(v));
+        *static_cast<int*>(layer) = static_cast<int>(*n);
+    }
+    Json Save(const void* layer) const override { return *static_cast<const int*>(layer); }
+};
 }  // namespace
 
 Cursor GameObjectChild(GameObject* o, std::string_view part) {
@@ -550,7 +579,8 @@ Cursor GameObjectChild(GameObject* o, std::string_view part) {
     if (part == "active" || part == "activeSelf") return {&active, o};
     if (part == "activeInHierarchy") return {&inHierarchy, o};
     if (part == "name") return {&StringCodec(), &o->name};
-    if (part == "layer") return {&IntCodec(), &o->layer};
+    static LayerCodec layer;
+    if (part == "layer") return {&layer, &o->layer};
     for (auto& c : o->components()) {
         const TypeInfo* t = Registry::Get().TypeOf(*c);
         for (; t; t = t->base())

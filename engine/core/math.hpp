@@ -2,6 +2,7 @@
 // Vector, rotation and colour types of the engine, on glm.
 // Axes: +X right, +Y up, +Z forward. Euler angles are degrees, applied Z, then X, then Y
 // (yaw last), so a positive yaw turns +Z toward +X.
+#include <climits>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -50,5 +51,12 @@ Quaternion LookRotation(Vector3 forward, Vector3 up = vec::up);
 Quaternion Slerp(Quaternion a, Quaternion b, float t);
 float Angle(Quaternion a, Quaternion b);
 Vector3 Lerp(Vector3 a, Vector3 b, float t);
+
+// a * b held at the limits of int instead of overflowing: counts and capacities scaled from
+// authored or saved values.
+constexpr int ClampedProduct(int a, int b) {
+    const long long p = static_cast<long long>(a) * b;
+    return p > INT_MAX ? INT_MAX : p < INT_MIN ? INT_MIN : static_cast<int>(p);
+}
 
 }  // namespace engine

@@ -1,46 +1,13 @@
 #include "engine/core/registry.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "engine/core/gameobject.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine {
-
-// ---- LayerMask, EventList ---------------------------------------------------------------
-
-LayerMask LayerMask::Of(std::initializer_list<int> layers) {
-    LayerMask m;
-    for (int l : layers)
-        if (l >= 0 && l < 32) m.value |= 1 << l;
-    return m;
-}
-
-int EventList::AddListener(std::function<void()> f) {
-    int id = listeners.empty() ? 1 : listeners.back().first + 1;
-    listeners.emplace_back(id, std::move(f));
-    return id;
-}
-
-void EventList::RemoveListener(int id) {
-    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
-                                   [id](const auto& l) { return l.first == id; }),
-                    listeners.end());
-}
-
-void EventList::Invoke() const {
-    auto authored = calls;
-    for (auto& call : authored) {
-        Object* t = call.target.get();
-        if (!t) continue;
-        if (auto* c = dynamic_cast<Component*>(t))
-            Registry::Call(*c, call.method, call.argument);
-        else if (auto* o = dynamic_cast<GameObject*>(t))
-            Registry::Call(*o, call.method, call.argument);
-    }
-    auto copy = listeners;  // a listener may change the list
-    for (auto& l : copy) l.second();
-}
 
 void LoadContext::Fail(const std::string& what) const { throw ContentError(Where() + ": " + what); }
 
@@ -92,6 +59,30 @@ bool TypeInfo::Matches(const Component& c) const {
     return t && t->IsA(*this);
 }
 
+// ---- method arguments -------------------------------------------------------------------
+
+int ToInt(const Json& arg) {
+    // Cut towards zero as before (an authored 2.5 calls with 2); Registry::Call has refused
+    // anything out of range.
+    const std::optional<double> d = DoubleNumber(arg);
+    if (!d || *d < std::numeric_limits<int>::min() || *d > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(*d);
+}
+
+namespace {
+// A number argument a method's int or float cannot hold is refused, never narrowed.
+bool ArgumentFits(ArgKind kind, const Json& arg) {
+    if (!arg.is_number()) return true;  // not a number: the method gets its zero value
+    if (kind == ArgKind::Int) {
+        const std::optional<double> d = DoubleNumber(arg);
+        return d && *d >= std::numeric_limits<int>::min() && *d <= std::numeric_limits<int>::max();
+    }
+    if (kind == ArgKind::Float) return FloatNumber(arg).has_value();
+    return true;
+}
+}  // namespace
+
 // ---- Registry ---------------------------------------------------------------------------
 
 Registry& Registry::Get() {
@@ -99,7 +90,7 @@ Registry& Registry::Get() {
     return registry;
 }
 
-TypeInfo& Registry::Add(std::string name, std::type_index type) {
+TypeInfo& Registry::Add(const std::string& name, std::type_index type) {
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
     info->cppType = type;
@@ -172,6 +163,12 @@ bool Registry::Call(Component& target, std::string_view method, const Json& arg,
                   target.gameObject().name + "'");
         return false;
     }
+    if (!ArgumentFits(m->arg, arg)) {
+        Log::Line("method '" + std::string(method) + "' on " + t->name + " of '" +
+                  target.gameObject().name + "' not called: the argument " + Excerpt(arg) +
+                  " is out of range");
+        return false;
+    }
     m->call(target, arg, objectArg);
     return true;
 }
@@ -180,10 +177,7 @@ bool Registry::Call(GameObject& object, std::string_view method, const Json& arg
                     Object* objectArg) {
     for (auto& c : object.components()) {
         const TypeInfo* t = Get().TypeOf(*c);
-        if (const MethodInfo* m = t ? t->FindMethod(method) : nullptr) {
-            m->call(*c, arg, objectArg);
-            return true;
-        }
+        if (t && t->FindMethod(method)) return Call(*c, method, arg, objectArg);
     }
     Log::Line("no component of '" + object.name + "' has a method '" + std::string(method) + "'");
     return false;

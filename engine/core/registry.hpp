@@ -16,9 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,46 +25,19 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/content_error.hpp"
+#include "engine/core/event_list.hpp"
 #include "engine/core/gameobject.hpp"
+#include "engine/core/json.hpp"
+#include "engine/core/layer_mask.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
 
 namespace engine {
 
-using Json = nlohmann::json;
 class TypeInfo;
 class FieldCodec;
 class Object;
-
-// A content error names where it happened: "file: object 'id': field 'name': what".
-class ContentError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// A set of collision layers, authored as a number (the bits) or a list of layer numbers.
-struct LayerMask {
-    int value = 0;
-    bool Contains(int layer) const { return layer >= 0 && layer < 32 && (value >> layer) & 1; }
-    static LayerMask Of(std::initializer_list<int> layers);
-    bool operator==(const LayerMask&) const = default;
-};
-
-// Authored calls of methods by name (button clicks, event lists of the scene).
-struct EventCall {
-    Ref<Object> target;  // a component, or an object (then the first component with the method)
-    std::string method;
-    Json argument;  // null for methods without an argument
-};
-struct EventList {
-    std::vector<EventCall> calls;
-    // Calls in code added at run time.
-    std::vector<std::pair<int, std::function<void()>>> listeners;
-    int AddListener(std::function<void()> f);
-    void RemoveListener(int id);
-    void RemoveAllListeners() { listeners.clear(); }
-    void Invoke() const;
-};
 
 // While a file loads: resolves references by id and says where the loader is.
 class LoadContext {
@@ -122,6 +93,8 @@ struct FieldInfo {
 };
 
 enum class ArgKind { None, Int, Float, String, Bool, Object };
+// A method's int argument from its authored value (0 when it is not a number).
+int ToInt(const Json& arg);
 
 struct MethodInfo {
     std::string name;
@@ -161,7 +134,7 @@ class Registry {
     const TypeInfo* TypeOf(const Component& c) const;  // most derived registered type
     std::vector<const TypeInfo*> Types() const;
 
-    TypeInfo& Add(std::string name, std::type_index type);
+    TypeInfo& Add(const std::string& name, std::type_index type);
 
     // Enumerations: names by value, in declaration order.
     void AddEnum(std::type_index type, std::string name,
@@ -239,7 +212,7 @@ class RefCodecT final : public FieldCodec {
             ref->reset();
             return;
         }
-        if (!value.is_string()) ctx.Fail("expected a reference (\"#id\"), got " + value.dump());
+        if (!value.is_string()) ctx.Fail("expected a reference (\"#id\"), got " + Excerpt(value));
         std::string text = value.get<std::string>();
         ctx.Defer([ref, text, &ctx] {
             Object* o = ctx.Resolve(text);
@@ -291,7 +264,7 @@ class VectorCodecT final : public FieldCodec {
     explicit VectorCodecT(const FieldCodec& element) : element_(element) {}
     std::string TypeName() const override { return "list of " + element_.TypeName(); }
     void Load(void* field, const Json& value, LoadContext& ctx) const override {
-        if (!value.is_array()) ctx.Fail("expected a list, got " + value.dump());
+        if (!value.is_array()) ctx.Fail("expected a list, got " + Excerpt(value));
         auto& v = *static_cast<std::vector<E>*>(field);
         v.clear();
         v.resize(value.size());
@@ -477,9 +450,9 @@ class TypeBuilder {
     template <class Arg>
     static Arg Convert(const Json& arg, Object* obj) {
         if constexpr (std::is_same_v<Arg, int>)
-            return arg.is_number() ? arg.get<int>() : 0;
+            return ToInt(arg);
         else if constexpr (std::is_same_v<Arg, float>)
-            return arg.is_number() ? arg.get<float>() : 0.0f;
+            return FloatNumber(arg).value_or(0.0f);
         else if constexpr (std::is_same_v<Arg, bool>)
             return arg.is_boolean() ? arg.get<bool>() : false;
         else if constexpr (std::is_same_v<Arg, std::string>)
@@ -503,8 +476,8 @@ class TypeBuilder {
 
 // Registers a component type (concrete when it can be made with its default constructor).
 template <class C>
-TypeBuilder<C> RegisterType(std::string name) {
-    TypeInfo& info = Registry::Get().Add(std::move(name), std::type_index(typeid(C)));
+TypeBuilder<C> RegisterType(const std::string& name) {
+    TypeInfo& info = Registry::Get().Add(name, std::type_index(typeid(C)));
     if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>) {
         info.factory = [] { return std::unique_ptr<Component>(new C()); };
     }
@@ -524,6 +497,7 @@ TypeBuilder<R> RegisterRecord(std::string name) {
 template <class E>
 void RegisterEnum(std::string name, std::vector<std::pair<std::string, E>> values) {
     std::vector<std::pair<std::string, int>> v;
+    v.reserve(values.size());
     for (auto& [n, e] : values) v.emplace_back(n, static_cast<int>(e));
     Registry::Get().AddEnum(std::type_index(typeid(E)), std::move(name), std::move(v));
 }

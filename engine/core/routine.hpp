@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/coro.hpp"
 
@@ -34,7 +35,8 @@ struct WaitFor {
     std::shared_ptr<RoutineState> child;  // Child
 };
 
-class Routine {
+// [[nodiscard]]: a routine made and dropped never runs; start it or await it.
+class [[nodiscard]] Routine {
   public:
     struct promise_type {
         std::shared_ptr<RoutineState> state;
@@ -95,5 +97,10 @@ WaitAwaitable EndOfFrame();
 // Checked once a frame in the routine pass after Update, from the frame after it began.
 WaitAwaitable Until(std::function<bool()> predicate);
 }  // namespace Wait
+
+// A routine that ends with an error (an exception escaped it) writes a console line and is
+// reported to this handler, if one is set (the tests fail on it). Returns the one before.
+using RoutineErrorHandler = std::function<void(const std::string& what)>;
+RoutineErrorHandler SetRoutineErrorHandler(RoutineErrorHandler handler);
 
 }  // namespace engine

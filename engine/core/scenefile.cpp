@@ -1,10 +1,14 @@
 #include "engine/core/scenefile.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/system.hpp"
 
@@ -20,25 +24,105 @@ class TemplateCache final : public SceneSystem {
     std::set<std::string> loading;  // to catch a template that contains itself
 };
 
+// How deep content may nest. The JSON parser keeps its own stack, but printing, copying
+// and loading a value recurse once per level, and so do the loader and the copier per
+// object: far below these bounds a hostile file would overflow the stack.
+constexpr int kMaxJsonDepth = 512;
+constexpr int kMaxObjectDepth = 100;  // objects under objects, counting the scene's roots
+constexpr std::size_t kMaxTemplateNesting = 32;
+constexpr std::size_t kWhereShown = 8;  // places named in full in a message
+
+// Where the text first nests deeper than kMaxJsonDepth, as "line L, column C"; empty when
+// it never does. Brackets inside texts do not count.
+std::string TooDeepAt(const std::string& text) {
+    int depth = 0, line = 1, column = 0;
+    bool inText = false, escaped = false;
+    for (char c : text) {
+        ++column;
+        if (c == '\n') {
+            ++line;
+            column = 0;
+        }
+        if (inText) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return "line " + std::to_string(line) + ", column " + std::to_string(column);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return "";
+}
+
 Json ReadJson(const std::filesystem::path& path, const std::string& label) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw ContentError(label + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string content = std::move(text).str();
+    if (std::string at = TooDeepAt(content); !at.empty())
+        throw ContentError(label + ": " + at + ": values nest deeper than " +
+                           std::to_string(kMaxJsonDepth) + " levels");
     try {
-        return Json::parse(in);
+        return Json::parse(content);
     } catch (const Json::parse_error& e) {
         throw ContentError(label + ": not valid JSON: " + e.what());
     }
 }
 
+// Levels from the scene's root down to `t` (a root is level 1).
+int DepthOf(const Transform* t) {
+    int depth = 0;
+    for (; t; t = t->parent()) ++depth;
+    return depth;
+}
+
+// Levels of `o` and everything under it (an object alone is 1), walked without recursion.
+int HeightOf(const GameObject& o) {
+    int height = 0;
+    std::vector<std::pair<const Transform*, int>> open = {{&o.transform(), 1}};
+    while (!open.empty()) {
+        auto [t, level] = open.back();
+        open.pop_back();
+        height = std::max(height, level);
+        for (const Transform* child : t->children()) open.push_back({child, level + 1});
+    }
+    return height;
+}
+
 // Loads one file's objects into a scene (or, for a template file, into its template store).
 class FileLoader final : public LoadContext {
   public:
-    FileLoader(const SceneFiles& files, Scene& scene, std::string label, bool asTemplate)
-        : files_(files), scene_(scene), label_(std::move(label)), asTemplate_(asTemplate) {}
+    // `levelsAbove`: the objects above a template's first copy, which count towards the bound
+    // on nesting (the template loads while that copy's loader is still on the stack).
+    FileLoader(const SceneFiles& files, Scene& scene, std::string label, bool asTemplate,
+               int levelsAbove = 0)
+        : files_(files),
+          scene_(scene),
+          label_(std::move(label)),
+          asTemplate_(asTemplate),
+          levelsAbove_(levelsAbove) {}
 
+    // The file and the places around the failure; a deep one is shortened in the middle.
     std::string Where() const override {
         std::string w = label_;
-        for (auto& s : where_) w += ": " + s;
+        const std::size_t n = where_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (n > kWhereShown && i == kWhereShown / 2) {
+                w += ": (" + std::to_string(n - kWhereShown) + " levels)";
+                i = n - kWhereShown / 2 - 1;
+                continue;
+            }
+            w += ": " + where_[i];
+        }
         return w;
     }
 
@@ -111,7 +195,7 @@ class FileLoader final : public LoadContext {
     GameObject& LoadObject(const Json& j, Transform* parent, const std::string& fallback) {
         if (!j.is_object()) {
             Scope s(where_, "object " + fallback);
-            Fail("an object is a JSON object, got " + j.dump());
+            Fail("an object is a JSON object, got " + Excerpt(j));
         }
         std::string id = j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>() : "";
         Scope scope(where_, "object '" + (id.empty() ? fallback : id) + "'");
@@ -126,7 +210,13 @@ class FileLoader final : public LoadContext {
             o = &LoadBase(j, parent);
         } else if (j.contains("template")) {
             if (!j["template"].is_string()) Fail("\"template\" is a template's name");
-            const GameObject& t = files_.Template(scene_, j["template"].get<std::string>());
+            const int above = levelsAbove_ + DepthOf(parent);
+            const GameObject& t = TemplateFor(j["template"].get<std::string>(), above);
+            if (above + HeightOf(t) > kMaxObjectDepth) {
+                Scope s(where_, "field 'template'");
+                Fail("a copy of '" + j["template"].get<std::string>() + "' here nests objects " +
+                     "deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            }
             o = asTemplate_ ? &CopyIntoTemplate(t, parent) : &scene_.Instantiate(t, parent);
             // Objects of the copy get ids under this instance's id, stable across starts.
             PrefixIds(*o, t, id);
@@ -151,10 +241,9 @@ class FileLoader final : public LoadContext {
             o->SetActive(j["active"].get<bool>());
         }
         if (j.contains("layer")) {
-            if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 ||
-                j["layer"].get<int>() > 31)
-                Fail("\"layer\" is a number from 0 to 31");
-            o->layer = j["layer"].get<int>();
+            const std::optional<std::int64_t> layer = WholeNumber(j["layer"], 0, 31);
+            if (!layer) Fail("\"layer\" is a number from 0 to 31, not " + Excerpt(j["layer"]));
+            o->layer = static_cast<int>(*layer);
         }
         Transform& t = o->transform();
         if (j.contains("position")) t.set_localPosition(Vec3(j["position"], "position"));
@@ -167,6 +256,13 @@ class FileLoader final : public LoadContext {
         if (j.contains("set")) ApplyOverrides(*o, j["set"]);
         if (j.contains("children")) {
             if (!j["children"].is_array()) Fail("\"children\" is a list");
+            if (!j["children"].empty() && levelsAbove_ + DepthOf(&t) >= kMaxObjectDepth) {
+                Scope s(where_, "field 'children'");
+                Fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels" +
+                     (levelsAbove_ ? " (with the " + std::to_string(levelsAbove_) +
+                                         " levels above the copy of this template)"
+                                   : std::string()));
+            }
             std::size_t i = 0;
             for (auto& c : j["children"])
                 LoadObject(c, &t, "children[" + std::to_string(i++) + "]");
@@ -202,6 +298,17 @@ class FileLoader final : public LoadContext {
         return o;
     }
 
+    // A template's own errors name its file; a scene adds the place that asked for it.
+    const GameObject& TemplateFor(const std::string& name, int levelsAbove) {
+        try {
+            return files_.Template(scene_, name, levelsAbove);
+        } catch (const ContentError& e) {
+            if (asTemplate_) throw;
+            Scope s(where_, "field 'template'");
+            Fail(e.what());
+        }
+    }
+
     Vector3 Vec3(const Json& v, const char* what) {
         Scope s(where_, std::string("field '") + what + "'");
         Vector3 out;
@@ -216,7 +323,7 @@ class FileLoader final : public LoadContext {
             Fail(
                 "a component is {\"type\": \"Name\", fields...} (or {\"component\": \"Name\", "
                 "...}), got " +
-                j.dump());
+                Excerpt(j));
         std::string typeName = j[typeKey].get<std::string>();
         Scope scope(where_, "component '" + typeName + "'");
         const TypeInfo* t = Registry::Get().Find(typeName);
@@ -341,6 +448,7 @@ class FileLoader final : public LoadContext {
     Scene& scene_;
     std::string label_;
     bool asTemplate_;
+    int levelsAbove_;
     std::map<std::string, GameObject*> ids_;
     std::vector<std::string> where_;
     std::vector<std::pair<std::vector<std::string>, std::function<void()>>> deferred_;
@@ -395,7 +503,7 @@ void SceneFiles::LoadFile(Scene& scene, const std::filesystem::path& file) const
     scene.EndBatch();
 }
 
-GameObject& SceneFiles::Template(Scene& scene, const std::string& name) const {
+GameObject& SceneFiles::Template(Scene& scene, const std::string& name, int levelsAbove) const {
     auto& cache = scene.System<TemplateCache>();
     if (auto it = cache.loaded.find(name); it != cache.loaded.end()) return *it->second;
     std::string label = "templates/" + name + ".json";
@@ -403,10 +511,13 @@ GameObject& SceneFiles::Template(Scene& scene, const std::string& name) const {
                     name.find('\\') == std::string::npos && name[0] != '/';
     if (!safeName) throw ContentError(label + ": not a template name");
     if (cache.loading.count(name)) throw ContentError(label + ": the template contains itself");
+    if (cache.loading.size() >= kMaxTemplateNesting)
+        throw ContentError(label + ": templates nest inside each other deeper than " +
+                           std::to_string(kMaxTemplateNesting) + " levels");
     cache.loading.insert(name);
     try {
         Json doc = ReadJson(dir_ / "templates" / (name + ".json"), label);
-        FileLoader loader(*this, scene, label, true);
+        FileLoader loader(*this, scene, label, true, levelsAbove);
         GameObject* root = loader.LoadRoots(doc).front();
         cache.loading.erase(name);
         cache.loaded[name] = root;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/registry.hpp"
+#include "engine/core/content_error.hpp"
 
 namespace engine {
 
@@ -29,7 +29,9 @@ class SceneFiles {
     void LoadFile(Scene& scene, const std::filesystem::path& file) const;
     // The template of that name (content/templates/NAME.json), loaded once per scene into
     // its template store.
-    GameObject& Template(Scene& scene, const std::string& name) const;
+    // `levelsAbove`: how deep the first copy that asks for it stands, which counts towards
+    // the bound on nesting while the template loads.
+    GameObject& Template(Scene& scene, const std::string& name, int levelsAbove = 0) const;
 
     // Makes the engine load scenes from these files.
     void Install(Engine& engine) const;

@@ -78,7 +78,7 @@ int Sliceable::NewSliceId() {
     return ++last;
 }
 
-bool Sliceable::Slice(Plane plane, int sliceId, SliceCallback callback) {
+bool Sliceable::Slice(Plane plane, int sliceId, const SliceCallback& callback) {
     GameObject& original = gameObject();
     Scene* scene = original.scene();
     if (!scene || run_.slicing || run_.sliced || original.destroyPending() ||

@@ -34,7 +34,7 @@ class Sliceable : public Behaviour {
     // plane misses the shapes, when the object has no shape to cut, or when the object is
     // inactive, already cut, or being cut. Game types override this to add their own rules
     // and call it to cut.
-    virtual bool Slice(Plane plane, int sliceId, SliceCallback callback = {});
+    virtual bool Slice(Plane plane, int sliceId, const SliceCallback& callback = {});
 
     bool HasSliceId(int sliceId) const;
     // Whether the world-space plane runs through the visible shapes (not merely grazing).

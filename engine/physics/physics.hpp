@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/layer_mask.hpp"
 #include "engine/core/math.hpp"
-#include "engine/core/registry.hpp"
 
 namespace engine {
 

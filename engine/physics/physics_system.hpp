@@ -21,8 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/layer_mask.hpp"
 #include "engine/core/math.hpp"
-#include "engine/core/registry.hpp"
 #include "engine/core/system.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/physics_records.hpp"

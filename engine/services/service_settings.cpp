@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <variant>
+
+#include "engine/core/json.hpp"
 
 namespace engine {
 
@@ -57,10 +60,11 @@ std::string SetFromJson(ServiceSettings& s, const Field& f, const nlohmann::json
                 if (!v.is_boolean()) return "must be true or false";
                 s.*member = v.get<bool>();
             } else if constexpr (std::is_same_v<T, int>) {
-                if (!v.is_number_integer() || v.get<long long>() < INT32_MIN ||
-                    v.get<long long>() > INT32_MAX)
-                    return "must be a whole number";
-                s.*member = v.get<int>();
+                // 18446744073709551615 is not read as -1.
+                const std::optional<std::int64_t> n =
+                    v.is_number_integer() ? WholeNumber(v, INT32_MIN, INT32_MAX) : std::nullopt;
+                if (!n) return "must be a whole number";
+                s.*member = static_cast<int>(*n);
             } else {
                 if (!v.is_number()) return "must be a number";
                 if (f.notNegative && v.get<double>() < 0) return "must not be negative";
@@ -123,7 +127,7 @@ std::vector<std::string> ServiceSettings::ApplyFile(const fs::path& file) {
         }
         if (std::string why = SetFromJson(*this, *field, value); !why.empty())
             problems.push_back(
-                fmt::format("{}: field '{}' {}, not {}", file.string(), name, why, value.dump()));
+                fmt::format("{}: field '{}' {}, not {}", file.string(), name, why, Excerpt(value)));
     }
     return problems;
 }

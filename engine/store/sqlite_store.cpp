@@ -159,10 +159,18 @@ struct SqliteStore::Connection {
         if (sqlite3_db_readonly(db, "main") == 1)
             return {Opened::Failed, "opening: the file is read-only", SQLITE_READONLY};
         if (OpenResult r = Check(true); r.state != Opened::Ok) return r;
-        // Each write commits to the log at once; NORMAL syncs only at checkpoints, which a
-        // killed process does not need (the log is in the file system already).
+            // Each write commits to the log at once; NORMAL syncs only at checkpoints, which a
+            // killed process does not need (the log is in the file system already).
+#ifdef __EMSCRIPTEN__
+        // In a browser the file lives in the page's memory and is copied whole to IndexedDB
+        // between frames. A rollback journal is gone once a write commits, so every copy is a
+        // whole save on its own; a write-ahead log needs shared memory, which the page's file
+        // system does not have, and its copy would be only half of the save.
+        rc = EachRow("PRAGMA journal_mode=DELETE", nullptr);
+#else
         rc = EachRow("PRAGMA journal_mode=WAL", nullptr);
         if (rc == SQLITE_OK) rc = EachRow("PRAGMA synchronous=NORMAL", nullptr);
+#endif
         if (rc != SQLITE_OK) return Fail(rc, "setting the journal");
         return Prepare();
     }

@@ -36,7 +36,8 @@ float Store::GetFloat(const std::string& key, float def) {
 std::string Store::GetString(const std::string& key, const std::string& def) {
     auto value = Read(key);
     std::string* s = value ? std::get_if<std::string>(&*value) : nullptr;
-    return s ? std::move(*s) : def;
+    if (!s) return def;
+    return std::move(*s);
 }
 
 }  // namespace engine

@@ -13,14 +13,14 @@ using namespace tween_detail;
 namespace {
 
 // Hands a made tween to the scene's system; an object outside any scene starts nothing.
-TweenHandle Start(Component& on, std::shared_ptr<Tween> tween, float duration) {
+TweenHandle Start(Component& on, const std::shared_ptr<Tween>& tween, float duration) {
     TweenSystem* system = TweenSystem::For(on);
     if (!system) {
         Log::Line("tween: '" + on.gameObject().name + "' is not in a scene; nothing started");
         return {};
     }
     tween->duration = duration;
-    return system->Add(std::move(tween));
+    return system->Add(tween);
 }
 
 PositionChannel Position(Transform& t, Space space) {

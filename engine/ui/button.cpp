@@ -1,5 +1,7 @@
 #include "engine/ui/button.hpp"
 
+#include "engine/core/registry.hpp"
+
 namespace engine {
 
 void Button::Click() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/registry.hpp"
 #include "engine/ui/screen.hpp"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/registry.hpp"
 #include "engine/ui/graphic.hpp"
 
 namespace engine {

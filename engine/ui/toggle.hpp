@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/registry.hpp"
+#include "engine/core/event_list.hpp"
 #include "engine/ui/selectable.hpp"
 
 namespace engine {

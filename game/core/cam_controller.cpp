@@ -1,12 +1,17 @@
 #include "game/core/cam_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <glm/trigonometric.hpp>
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/ui/camera.hpp"
+#include "engine/ui/screen.hpp"
 #include "game/core/player_movement.hpp"
 
 namespace cafe {
@@ -98,6 +103,31 @@ void CamController::ResetSubTargetObject(GameObject* t) {
     ResetSubTarget(t ? &t->transform() : nullptr);
 }
 
+void CamFraming::Awake() {
+    if (referenceFieldOfView <= 0)
+        if (Camera* camera = GetComponent<Camera>()) referenceFieldOfView = camera->fieldOfView;
+    Frame();
+}
+
+// After every per-frame step, paused or not: a window can change shape at any time.
+void CamFraming::LateUpdate() { Frame(); }
+
+float CamFraming::FieldOfViewFor(float aspect) const {
+    if (referenceAspect <= 0 || aspect <= 0 || aspect >= referenceAspect)
+        return referenceFieldOfView;
+    // Same width across: tan(horizontal / 2) = tan(vertical / 2) x aspect stays the same.
+    const float halfTan =
+        std::tan(glm::radians(referenceFieldOfView) * 0.5f) * referenceAspect / aspect;
+    return std::min(glm::degrees(2.0f * std::atan(halfTan)), kWidestView);
+}
+
+void CamFraming::Frame() {
+    Camera* camera = GetComponent<Camera>();
+    if (!camera || referenceAspect <= 0 || referenceFieldOfView <= 0) return;
+    const float aspect = float(Screen::width()) / float(Screen::height());
+    camera->fieldOfView = FieldOfViewFor(aspect);
+}
+
 void CamFadeTrigger::OnTriggerEnter(Collider& other) {
     if (other.gameObject().layer != kFadeLayer) return;
     if (Animator* anim = other.GetComponent<Animator>()) anim->SetBool("ToTrans", true);
@@ -122,6 +152,13 @@ CAFE_REGISTER(CamController) {
         .Method("SetTarget", &CamController::SetTargetObject)
         .Method("SetSubTarget", &CamController::SetSubTargetObject)
         .Method("ResetSubTarget", &CamController::ResetSubTargetObject);
+}
+
+CAFE_REGISTER(CamFraming) {
+    type.Base<Behaviour>()
+        .Field("referenceAspect", &CamFraming::referenceAspect)
+        .Field("referenceFieldOfView", &CamFraming::referenceFieldOfView)
+        .Method("Frame", &CamFraming::Frame);
 }
 
 CAFE_REGISTER(CamFadeTrigger) { type.Base<Behaviour>(); }

@@ -8,10 +8,16 @@
 // inside the volume (between the camera and the player) turns see-through, "ToTrans" on that
 // scenery's animator. It is a component of its own so that it keeps fading while the mini-games
 // switch the follow controller off.
+//
+// CamFraming, beside them: keeps the working area in view on any screen shape. The camera's
+// authored field of view is for a reference shape (a 9:16 portrait phone); on a narrower
+// screen (a 9:20 phone) the view widens so that it still spans the same width of the cafe,
+// and on a wider one (3:4, a landscape window) it keeps its authored height and shows more to
+// the sides. Its own component too, so that it also frames the mini-games' views.
 #include "engine/core/component.hpp"
+#include "engine/core/layer_mask.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/core/registry.hpp"
 #include "engine/core/routine.hpp"
 
 namespace cafe {
@@ -48,6 +54,26 @@ class CamController : public engine::Behaviour {
 
   private:
     engine::RoutineId smoothing_ = 0;
+};
+
+class CamFraming : public engine::Behaviour {
+  public:
+    // Width over height of the screen the authored field of view is for; 0 frames nothing.
+    float referenceAspect = 0;
+    // The camera's vertical field of view on that screen, degrees; 0 takes the camera's own
+    // on creation.
+    float referenceFieldOfView = 0;
+
+    // The widest vertical view framing asks for, degrees.
+    static constexpr float kWidestView = 120.0f;
+    // The vertical field of view that shows on a screen of `aspect` what the reference view
+    // shows across (at most kWidestView).
+    float FieldOfViewFor(float aspect) const;
+    // Sets the camera's field of view for the screen as it now is.
+    void Frame();
+
+    void Awake() override;
+    void LateUpdate() override;
 };
 
 class CamFadeTrigger : public engine::Behaviour {

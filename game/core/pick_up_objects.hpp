@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/component.hpp"
+#include "engine/core/layer_mask.hpp"
 #include "engine/core/ref.hpp"
-#include "engine/core/registry.hpp"
 
 namespace engine {
 class Animator;

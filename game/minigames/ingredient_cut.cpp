@@ -335,8 +335,8 @@ Routine IngredientCut::ManageUsedIng(Ref<Transform> piece) {
         Tweens::Instance->Move(from, to, *piece, kPieceFlightDuration);
     else
         piece->set_position(to);
-    const float life =
-        std::floor(static_cast<float>((piece->GetSiblingIndex() + 1) / 10)) + kPieceLife;
+    const int tens = (piece->GetSiblingIndex() + 1) / 10;  // every tenth piece lives a second more
+    const float life = static_cast<float>(tens) + kPieceLife;
     Destroy(piece->gameObject(), life);
     co_await Wait::Seconds(kPieceFlightDuration);
     if (piece) piece->gameObject().SetActive(false);

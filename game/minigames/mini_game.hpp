@@ -57,6 +57,7 @@ class MiniGame : public engine::Behaviour {
     engine::Routine MoveCamera(engine::Vector3 targetPosition, engine::Vector3 targetRotation,
                                engine::Ref<engine::Transform> cam);
     // The end sequence: hides the canvas, gives the UI, the camera and the player back.
+    // NOLINTNEXTLINE(bugprone-reserved-identifier): the name content and scripts call it by
     engine::Routine _EndMiniGame();
 
     void PlayWinFX();

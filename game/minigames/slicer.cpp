@@ -1,5 +1,6 @@
 #include "game/minigames/slicer.hpp"
 
+#include "engine/core/gameobject.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/time.hpp"
 #include "game/minigames/ingredient_cut.hpp"
@@ -13,7 +14,7 @@ IngredientCut* Slicer::Game() const {
     return GetComponentInParent<IngredientCut>(true);
 }
 
-bool Slicer::Slice(Plane plane, int sliceId, SliceCallback callBack) {
+bool Slicer::Slice(Plane plane, int sliceId, const SliceCallback& callBack) {
     const float now = static_cast<float>(Time::time());
     if (sliceId == 0 && static_cast<double>(now) - static_cast<double>(_lastSliceTime) <
                             static_cast<double>(delayBetweenSlices))
@@ -27,7 +28,14 @@ bool Slicer::Slice(Plane plane, int sliceId, SliceCallback callBack) {
     const int lastId = _sliceId;
     _lastSliceTime = now;
     _sliceId = sliceId;
-    if (!Sliceable::Slice(plane, sliceId, callBack)) {
+    // A flat-sided ingredient (the cheese block) cut in two would look whole: its pieces
+    // would lie face to face. They part a little along the cut, as a knife leaves them.
+    auto partPieces = [&plane, &callBack](GameObject& a, GameObject& b) {
+        a.transform().set_position(a.transform().position() + plane.normal * kCutGap);
+        b.transform().set_position(b.transform().position() - plane.normal * kCutGap);
+        if (callBack) callBack(a, b);
+    };
+    if (!Sliceable::Slice(plane, sliceId, partPieces)) {
         // Nothing was cut (the plane missed it, or it is already gone): no cut to count.
         _lastSliceTime = lastTime;
         _sliceId = lastId;

@@ -3,7 +3,7 @@
 // lets through is reported to its cutting game, which counts it toward the progress bar; the
 // pieces are Slicers with the same values (ingredient index, game, colour), so cuts on them
 // count for the same ingredient. A blade pass cuts it once; unidentified cuts (id 0) come at
-// most once per `delayBetweenSlices`.
+// most once per `delayBetweenSlices`. The two pieces of a cut part slightly along it.
 #include <limits>
 
 #include "engine/core/math.hpp"
@@ -24,10 +24,13 @@ class Slicer : public engine::Sliceable {
     float _lastSliceTime = std::numeric_limits<float>::lowest();
     float delayBetweenSlices = 1;  // seconds between two unidentified cuts
 
+    // How far each piece of a cut moves off the cut (world units), so a cut shows.
+    static constexpr float kCutGap = 0.006f;
+
     // Cuts it along the world-space `plane` when the rules above allow, reports the cut to
     // the game and hands the two pieces to `callBack`. `sliceId` names the blade pass, 0 an
     // unidentified cut. False when nothing was cut (nothing is then reported).
-    bool Slice(engine::Plane plane, int sliceId, SliceCallback callBack = {}) override;
+    bool Slice(engine::Plane plane, int sliceId, const SliceCallback& callBack = {}) override;
 
     // The game this ingredient reports to: `miniGame`, or the cutting game above it.
     IngredientCut* Game() const;

@@ -32,6 +32,34 @@ void AnalyticsManager::SendBuildingLevel(const std::string& buildingName, int bu
     ConsoleLog("analytics: " + event);
 }
 
+void AnalyticsManager::SendTutorProgress(const std::string& type, int stage,
+                                         const std::string& action) {
+    const std::string guard = SavedKeys::TutorProgressGuard(type, stage, action);
+    if (Prefs::HasKey(guard)) return;
+    Prefs::SetInt(guard, 1);
+    Services::ProgressAnalytics().ProgressionEvent(ProgressionStatus::Start,
+                                                   type + " tutor Stage " + std::to_string(stage));
+    Json params = Json::object();
+    params[type] = std::to_string(stage) + "_" + action;
+    Services::EventAnalytics().Event("tutor_progress", params);
+    Services::EventAnalytics().Flush();
+}
+
+bool AnalyticsManager::SendQuestProgress(const std::string& type, int amount) {
+    const std::string guard = SavedKeys::QuestProgressGuard(type, amount);
+    if (Prefs::HasKey(guard)) return false;
+    Prefs::SetInt(guard, 1);
+    const std::string name = SavedKeys::QuestAnalyticsName(type);
+    Services::ProgressAnalytics().ProgressionEvent(
+        ProgressionStatus::Complete, "completed " + name + " " + std::to_string(amount));
+    Json params = Json::object();
+    params[name] = amount;
+    Services::EventAnalytics().Event("quest", params);
+    Services::EventAnalytics().Flush();
+    ConsoleLog("analytics: quest " + name + " " + std::to_string(amount));
+    return true;
+}
+
 CAFE_REGISTER(AnalyticsManager) { type.Base<Behaviour>(); }
 
 }  // namespace cafe

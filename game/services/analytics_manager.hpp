@@ -17,6 +17,12 @@ class AnalyticsManager : public engine::Behaviour {
     // per name, level and parameter.
     static void SendBuildingLevel(const std::string& buildingName, int buildingLevel,
                                   const std::string& buildingParam);
+    // The tutorial `type` entered `stage` (with `action`, empty for the tutorial's stages).
+    // Sent once per type, stage and action.
+    static void SendTutorProgress(const std::string& type, int stage, const std::string& action);
+    // A quest reached its target `amount`. Sent once per quest name (spaces as "_") and
+    // amount; true when this is the first report, false when it was sent before.
+    static bool SendQuestProgress(const std::string& type, int amount);
     static void ConsoleLog(const std::string& message);
 };
 

@@ -1,5 +1,6 @@
 #include "game/services/saved_keys.hpp"
 
+#include <cstring>
 #include <map>
 
 namespace cafe::SavedKeys {
@@ -9,6 +10,9 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() &&
            s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
+// The tutorial's name in its analytics reports.
+constexpr const char* kMainTutor = "mainTutor";
+
 bool IsNumber(const std::string& s) {
     if (s.empty()) return false;
     std::size_t i = s[0] == '-' ? 1 : 0;
@@ -43,8 +47,20 @@ std::string Pointed(const std::string& name, int target) {
     return name + std::to_string(target) + "_Pointed";
 }
 std::string SkinAds(int skin) { return "skin_" + std::to_string(skin) + "_ad"; }
+std::string QuestAnalyticsName(const std::string& questName) {
+    std::string name = questName;
+    for (char& c : name)
+        if (c == ' ') c = '_';
+    return name;
+}
+std::string QuestProgressGuard(const std::string& questName, int amount) {
+    return QuestAnalyticsName(questName) + std::to_string(amount);
+}
 std::string BuildingLevelGuard(const std::string& name, int level, const std::string& param) {
     return name + std::to_string(level) + (param.empty() ? std::string("none") : param);
+}
+std::string TutorProgressGuard(const std::string& type, int stage, const std::string& action) {
+    return type + std::to_string(stage) + action;
 }
 
 std::string Owner(const std::string& key) {
@@ -98,6 +114,9 @@ std::string Owner(const std::string& key) {
         if (EndsWith(key, s.text)) return s.owner;
     if (key.rfind("worker_", 0) == 0 && EndsWith(key, "_level")) return "WorkerManager";
     if (key.rfind("skin_", 0) == 0 && EndsWith(key, "_ad")) return "CustomizationManager";
+    // The tutorial's stage reports: its name, then the stage number.
+    if (key.rfind(kMainTutor, 0) == 0 && IsNumber(key.substr(std::strlen(kMainTutor))))
+        return "AnalyticsManager (one-time guard)";
     // A building's level report: the name, a level, then "none".
     if (EndsWith(key, "none") && key.size() > 4 && key[key.size() - 5] >= '0' &&
         key[key.size() - 5] <= '9')

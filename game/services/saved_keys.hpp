@@ -55,9 +55,15 @@ std::string QuestCompleted(const std::string& questType);             // + "_com
 std::string BonusGetOnce(const std::string& bonusName);               // + "_get_once"
 std::string Pointed(const std::string& objectName, int moneyTarget);  // name + target + "_Pointed"
 std::string SkinAds(int skinIndex);                                   // "skin_" + index + "_ad"
+// A quest's name as its analytics report and guard write it: every space becomes "_".
+std::string QuestAnalyticsName(const std::string& questName);
+// The one-time guard of a quest's completion report: that name + the target reached.
+std::string QuestProgressGuard(const std::string& questName, int amount);
 // The one-time guard of a building's level report: name + level + param ("none" when empty).
 std::string BuildingLevelGuard(const std::string& buildingName, int level,
                                const std::string& param);
+// The one-time guard of a tutorial stage report: type + stage + action ("mainTutor3").
+std::string TutorProgressGuard(const std::string& type, int stage, const std::string& action);
 
 // The class that owns a key, by its fixed text or the shape it was built with; "" when the
 // key is none of the game's (analytics one-time guards are named as such where recognisable).

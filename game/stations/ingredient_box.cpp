@@ -93,7 +93,7 @@ void IngredientBox::Start() {
     const std::string item = isFood ? ToString(GetFoodName()) : ToString(GetIngredientName());
     boxKey = SavedKeys::ShelfCount(gameObject().name, item);
     boxMaxKey = SavedKeys::ShelfMaxCount(gameObject().name, item, isFood);
-    if (isFood) maxIngCount *= kMealShelfCapacityFactor;
+    if (isFood) maxIngCount = ClampedProduct(maxIngCount, kMealShelfCapacityFactor);
     ingHolder = transform().child(1);
     if (!ingHolder) Log::Info("IngredientBox '{}': no slot holder (child 1)", gameObject().name);
     indicator = IngredientCountIndicator::Instance;

@@ -99,13 +99,54 @@ cafe_command_test(NAME save_or_memory RC 2 ARGS "keys|--memory|--save|x.db"
 cafe_command_test(NAME play_without_window RC 2 ARGS "play|--memory"
   OUTPUT "cafe play: .*cafe sim --bot")
 # The built-in bot plays the cafe from a fresh store: customers pay and the money is banked.
+# Its own figures are numbers in the JSON (the time per job an object of them).
 cafe_command_test(NAME sim_bot_serves_customers RC 0
   ARGS "sim|--memory|--seed|1|--bot|--minutes|15|--json"
-  OUTPUT "\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
+  OUTPUT "^\\{\"bot\":\\{\"bought\":[0-9]+,\"cut_games\":[1-9][0-9]*,\"job\":\"[a-z_]+\",\"seconds\":\\{(\"[a-z_]+\":[0-9]+,)*\"cut\":[1-9][0-9]*[,}].*\"sweeps\":[0-9]+,\"taps\":[0-9]+\\},.*\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
 cafe_command_test(NAME sim_summary_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json"
   OUTPUT "^\\{.*\"frames\":180,.*\"game_seconds\":3\\.0.*\\}\n")
+# The tutorial's figures: null where the scene has no tutorial, numbers where the bot takes one
+# to its end (stage 7, the game second it was entered) and claims quests on the way.
+cafe_command_test(NAME sim_no_tutorial_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json|--scene|0"
+  OUTPUT "\"quests_claimed\":0,.*\"tutorial_done_at\":null,\"tutorial_stage\":null,")
+cafe_command_test(NAME sim_bot_finishes_the_cafes_tutorial RC 0
+  ARGS "sim|--memory|--bot|--minutes|5|--json"
+  OUTPUT "\"tutorial_done_at\":[1-9][0-9]*(\\.[0-9]+)?,\"tutorial_stage\":7,")
+cafe_command_test(NAME sim_bot_follows_tutorial_json RC 0
+  ARGS "sim|--memory|--bot|--minutes|2|--json|--scene|${CMAKE_SOURCE_DIR}/tests/e2e/content/tutorial_cafe.json"
+  OUTPUT "\"quests_claimed\":[1-9][0-9]*,.*\"tutorial_done_at\":[1-9][0-9]*(\\.[0-9]+)?,\"tutorial_stage\":7,")
+cafe_command_test(NAME sim_bot_follows_tutorial_text RC 0
+  ARGS "sim|--memory|--bot|--minutes|2|--scene|${CMAKE_SOURCE_DIR}/tests/e2e/content/tutorial_cafe.json"
+  OUTPUT "tutorial stage    7\ntutorial done at  [1-9][0-9]*\\.[0-9] s\nquests claimed    [1-9]")
 cafe_command_test(NAME sim_unknown_scene RC 2 ARGS "sim|--memory|--scene|7"
-  OUTPUT "no scene with build index 7")
+  OUTPUT "cafe sim: no scene with build index 7")
+cafe_command_test(NAME sim_index_beyond_any RC 2 ARGS "sim|--memory|--scene|99999999999"
+  OUTPUT "cafe sim: no scene with build index 99999999999")
+# --scene also takes a scene file, as play's does: a fixture runs headless.
+cafe_command_test(NAME sim_scene_file RC 0
+  ARGS "sim|--memory|--minutes|0.05|--json|--scene|${CMAKE_SOURCE_DIR}/tests/scenarios/fixtures/oven.json"
+  OUTPUT "\"frames\":180,")
+cafe_command_test(NAME sim_missing_scene_file RC 2
+  ARGS "sim|--memory|--scene|${CAFE_SCRATCH}/no_such_scene.json"
+  OUTPUT "cafe sim: no scene file .*no_such_scene.json")
+cafe_command_test(NAME sim_broken_scene_file RC 1 CONTENT ${CAFE_FAILS}/content
+  ARGS "sim|--memory|--minutes|0.01|--scene|${CAFE_FAILS}/content/scenes/broken.json"
+  OUTPUT "cafe sim: content error: .*broken.json: object 'box': field 'position': ")
+cafe_command_test(NAME unknown_command_named RC 2 ARGS "bogus|--memory"
+  OUTPUT "cafe: unknown command 'bogus' \\(the commands are play, sim, script, keys")
+
+# A scenario finds the scene files it names from where the script is, whatever the working
+# folder: written from the project's root, or beside the script.
+file(MAKE_DIRECTORY ${CAFE_SCRATCH}/beside/fixtures)
+file(COPY ${CMAKE_SOURCE_DIR}/tests/scenarios/fixtures/oven.json DESTINATION ${CAFE_SCRATCH}/beside/fixtures)
+file(WRITE ${CAFE_SCRATCH}/beside/beside.cafe
+  "scene fixtures/oven.json\nexpect @Furnace GameObject.active == true\n")
+cafe_command_test(NAME scene_file_beside_the_script RC 0
+  ARGS "script|${CAFE_SCRATCH}/beside/beside.cafe|--memory" OUTPUT "script ok: 1 expectation")
+file(WRITE ${CAFE_SCRATCH}/missing_fixture.cafe "scene fixtures/nowhere.json\n")
+cafe_command_test(NAME scene_file_missing RC 1
+  ARGS "script|${CAFE_SCRATCH}/missing_fixture.cafe|--memory"
+  OUTPUT "missing_fixture.cafe:1: no scene file 'fixtures/nowhere.json' beside the script")
 
 # The registry walked on a scene of engine and game components, and its failures.
 set(CAFE_REGISTRY ${CMAKE_SOURCE_DIR}/tests/scenarios/registry)
@@ -117,6 +158,7 @@ function(cafe_registry_failure name regex)
     ARGS "script|${CAFE_REGISTRY}/fails/${name}.cafe|--memory" OUTPUT "${name}.cafe:${regex}")
 endfunction()
 cafe_registry_failure(wrong_type "2: cannot set #pizza FoodManager.cost to many: expected a whole number")
+cafe_registry_failure(out_of_range "2: cannot set #pizza FoodManager.cost to 4294967297: expected a whole number from -2147483648 to 2147483647")
 cafe_registry_failure(bad_enum "2: cannot set #pizza FoodManager.type to Soup: 'Soup' is not a .*Ingredient, Blank, Meal")
 cafe_registry_failure(empty_reference "3: Toggle.graphic is an empty reference, with no part 'color'")
 cafe_registry_failure(past_the_end "3: PickUpObjects.inventory \\(a list of .*\\) has no part '1'")

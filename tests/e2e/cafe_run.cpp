@@ -1,21 +1,35 @@
 #include "tests/e2e/cafe_run.hpp"
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/core/log.hpp"
+#include "engine/core/scenefile.hpp"
 #include "engine/services/service_settings.hpp"
 
 namespace cafe_test {
 
 CafeRun::CafeRun(std::unique_ptr<engine::Store> store, std::uint64_t seed) {
+    Open(std::move(store), seed);
+    engine().LoadSceneNow(kCafeScene);
+    scene().RunPendingStarts();
+}
+
+CafeRun::CafeRun(std::unique_ptr<engine::Store> store, const std::string& sceneFile,
+                 std::uint64_t seed) {
+    Open(std::move(store), seed);
+    const std::filesystem::path file(sceneFile);
+    session_->scenes().LoadFile(engine().NewScene(file.stem().string()), file);
+    scene().RunPendingStarts();
+}
+
+void CafeRun::Open(std::unique_ptr<engine::Store> store, std::uint64_t seed) {
     // As in `cafe sim`: the game's console lines are kept, not printed.
     engine::Log::SetEcho(false);
     cafe::app::StoreOptions memory;
     memory.memory = true;
     session_ = std::make_unique<cafe::app::Session>(std::move(store),
                                                     cafe::app::ServicesFor(memory), seed);
-    engine().LoadSceneNow(kCafeScene);
-    scene().RunPendingStarts();
 }
 
 void CafeRun::AddBot() {

@@ -3,6 +3,7 @@
 // engine at 1/60 s, local services, the content folder), the cafe loaded from its build index
 // with its start steps run, and optionally the built-in bot at the joystick.
 #include <memory>
+#include <string>
 
 #include "app/bot.hpp"
 #include "app/session.hpp"
@@ -16,6 +17,9 @@ class CafeRun {
     static constexpr int kCafeScene = 1;
 
     explicit CafeRun(std::unique_ptr<engine::Store> store, std::uint64_t seed = 1);
+    // The same session with a scene file (a fixture) instead of the cafe.
+    CafeRun(std::unique_ptr<engine::Store> store, const std::string& sceneFile,
+            std::uint64_t seed = 1);
 
     engine::Engine& engine() { return session_->engine(); }
     engine::Scene& scene() { return engine().scene(); }
@@ -28,6 +32,7 @@ class CafeRun {
     void AddBot();
 
   private:
+    void Open(std::unique_ptr<engine::Store> store, std::uint64_t seed);
     std::unique_ptr<cafe::app::Session> session_;
     std::unique_ptr<cafe::app::Bot> bot_;
 };

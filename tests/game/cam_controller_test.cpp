@@ -11,11 +11,13 @@
 #include "engine/anim/animator.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/scenefile.hpp"
 #include "engine/core/time.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/ui/camera.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/screen.hpp"
 #include "game/core/billboard.hpp"
 #include "game/core/player_movement.hpp"
 
@@ -45,7 +47,10 @@ class FollowCamera : public ::testing::Test {
         engine.Frame();
         start = camera->transform().position();
     }
-    ~FollowCamera() override { Time::set_timeScale(1); }
+    ~FollowCamera() override {
+        Time::set_timeScale(1);
+        Screen::Reset();
+    }
 
     Scene& scene() { return engine.scene(); }
     Vector3 CamAt() const { return camera->transform().position(); }
@@ -259,3 +264,44 @@ TEST_F(FollowCamera, PanelsLookAlongTheCamerasForward) {
 }
 
 }  // namespace
+
+// ---- framing for the screen's shape --------------------------------------------------------
+
+TEST_F(FollowCamera, FramingKeepsTheReferenceWidthOnNarrowerScreensAndTheHeightOnWiderOnes) {
+    CamFraming* framing = camera->GetComponent<CamFraming>();
+    ASSERT_NE(framing, nullptr);
+    const float reference = framing->referenceFieldOfView;
+    ASSERT_GT(reference, 0);
+    const float across = std::tan(reference * 0.5f * 3.14159265f / 180.0f) * 9.0f / 16.0f;
+    struct Case {
+        const char* screen;
+        int width, height;
+        bool keepsWidth;
+    };
+    const Case cases[] = {
+        {"9:16 phone", 1080, 1920, true}, {"9:20 phone", 1080, 2400, true},
+        {"9:21 phone", 1080, 2520, true}, {"3:4 tablet", 1440, 1920, false},
+        {"landscape", 1920, 1080, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Screen::SetSize(c.width, c.height);
+        Time::set_timeScale(0);  // a paused game frames a changed window too
+        engine.Frame();
+        Time::set_timeScale(1);
+        const float fov = camera->GetComponent<Camera>()->fieldOfView;
+        if (c.keepsWidth) {
+            const float aspect = float(c.width) / float(c.height);
+            EXPECT_NEAR(std::tan(fov * 0.5f * 3.14159265f / 180.0f) * aspect, across, 1e-4f);
+        } else {
+            EXPECT_FLOAT_EQ(fov, reference);
+        }
+    }
+    // A sliver of a window asks for no view wider than the widest; framing off frames nothing.
+    EXPECT_FLOAT_EQ(framing->FieldOfViewFor(0.01f), CamFraming::kWidestView);
+    framing->referenceAspect = 0;
+    Screen::SetSize(1080, 2400);
+    camera->GetComponent<Camera>()->fieldOfView = 33;
+    engine.Frame();
+    EXPECT_FLOAT_EQ(camera->GetComponent<Camera>()->fieldOfView, 33);
+}

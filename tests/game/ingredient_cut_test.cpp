@@ -17,6 +17,7 @@
 #include "engine/fx/mesh_renderer.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/nav/navagent.hpp"
+#include "engine/ui/camera.hpp"
 
 using namespace engine;
 using namespace cafe;
@@ -183,6 +184,39 @@ TEST_F(IngredientCutGame, OneBladePassCutsAnIngredientOnce) {
     DragSmoothly({-1000, 0}, 10);
     EXPECT_GE(game->cuts[0], 2);
     Release();
+}
+
+// A box cut in two leaves two boxes face to face, which look like the whole block: the
+// cheese on the board seemed never to be cut. Every ingredient's pieces part along the cut.
+TEST_F(IngredientCutGame, EveryCutLeavesItsTwoPiecesApartSoItShows) {
+    ASSERT_EQ(game->slicerObjects.size(), 3u) << "dough, tomato and cheese on the board";
+    ASSERT_TRUE(game->Try_StartMiniGame(*player));
+    engine.RunSeconds(1.1);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(game->slicerObjects[static_cast<std::size_t>(k)]->gameObject().name);
+        for (const Vector3 across : {Vector3{1, 0, 0}, Vector3{0, 0, 1}}) {
+            Slicer* piece = LivePiece(k);
+            ASSERT_NE(piece, nullptr);
+            const Bounds whole = *piece->bounds();
+            GameObject* positive = nullptr;
+            GameObject* negative = nullptr;
+            ASSERT_TRUE(piece->Slice(Plane(across, whole.center), Sliceable::NewSliceId(),
+                                     [&](GameObject& a, GameObject& b) {
+                                         positive = &a;
+                                         negative = &b;
+                                     }));
+            ASSERT_TRUE(positive && negative);
+            const Bounds a = *positive->GetComponent<Slicer>()->bounds();
+            const Bounds b = *negative->GetComponent<Slicer>()->bounds();
+            const float gap = glm::dot(across, a.min()) - glm::dot(across, b.max());
+            EXPECT_NEAR(gap, 2 * Slicer::kCutGap, 1e-4f) << "a gap the player sees";
+            EXPECT_NEAR(glm::dot(across, (a.center + b.center) * 0.5f),
+                        glm::dot(across, whole.center), 0.02f)
+                << "the pieces stay where the ingredient lay";
+            engine.Frame();
+        }
+    }
+    EXPECT_EQ(game->cuts, (std::vector<int>{2, 2, 2})) << "each cut still counts";
 }
 
 TEST_F(IngredientCutGame, UnidentifiedCutsComeAtMostOncePerDelayEvenOnTheirPieces) {
@@ -388,6 +422,41 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "no knife"}),
     [](const ::testing::TestParamInfo<UnplayableCase>& info) { return info.param.name; });
+
+// The close-up shows the board; the player parked for the game stands out of the picture
+// rather than as a body cut open by the near clip plane in a corner of it.
+TEST_F(IngredientCutGame, CloseUpShowsTheBoardAndNotThePlayerParkedForIt) {
+    GameObject& inZone = *table->gameObject().Find("Main/InZone");
+    movement->GoTo(inZone.transform().position());
+    ASSERT_GT(RunUntil([&] { return game->gameInProgress; }, 5), 0);
+    engine.RunSeconds(3);  // the camera has landed, the player has walked to its place
+    ASSERT_FALSE(game->camIsMoving);
+    ASSERT_LT(glm::length(player->GetComponent<NavAgent>()->velocity()), 1e-3f);
+    const Camera& cam = *Camera::main();
+    const auto seen = [&](Vector3 world) {
+        const Vector3 v = cam.WorldToViewportPoint(world);
+        return v.z > cam.nearClipPlane && v.z < cam.farClipPlane && v.x >= 0 && v.x <= 1 &&
+               v.y >= 0 && v.y <= 1;
+    };
+    EXPECT_TRUE(seen(game->workingArea->position())) << "the board";
+    int parts = 0;
+    for (MeshRenderer* r : player->GetComponentsInChildren<MeshRenderer>()) {
+        if (!r->enabled()) continue;
+        ++parts;
+        const Bounds b = r->bounds();
+        constexpr int kSteps = 4;
+        for (int i = 0; i <= kSteps; ++i)
+            for (int j = 0; j <= kSteps; ++j)
+                for (int k = 0; k <= kSteps; ++k) {
+                    const Vector3 f = Vector3{i, j, k} / static_cast<float>(kSteps);
+                    const Vector3 p = b.min() + f * b.size();
+                    EXPECT_FALSE(seen(p)) << r->gameObject().name << " shows at " << p.x << ", "
+                                          << p.y << ", " << p.z;
+                    if (seen(p)) return;
+                }
+    }
+    EXPECT_GT(parts, 0) << "the player's model is drawn";
+}
 
 TEST_F(IngredientCutGame, PlayerAtTheTableInputSwipesAWholeGameAndGetsABlank) {
     UseIngredients(1);

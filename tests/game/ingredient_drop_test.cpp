@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cutting_scene.hpp"
+#include "engine/fx/mesh_renderer.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "game/minigames/topping_reveal.hpp"
 
@@ -49,6 +50,23 @@ TEST_F(ToppingStage, TemplateWiresTheStageToItsCuttingGameAndTable) {
     EXPECT_EQ(Shown(), 0);
     EXPECT_FALSE(Block().activeSelf());
     EXPECT_FALSE(drop->holder->gameObject().activeSelf());
+}
+
+// What was cut on the board goes on the pizza: the tomato as well as the cheese (the dough
+// is the base the pieces lie on).
+TEST_F(ToppingStage, ToppingsAreTheToppingIngredientsCutOnTheBoard) {
+    for (const char* ingredient : {"Tomato", "Cheese"}) {
+        SCOPED_TRACE(ingredient);
+        const Slicer* cut = nullptr;
+        for (const Ref<Slicer>& t : game->slicerObjects)
+            if (t && t->gameObject().name == ingredient) cut = t.get();
+        ASSERT_NE(cut, nullptr) << "on the board";
+        const Color look = cut->GetComponentInChildren<MeshRenderer>(true)->color;
+        int pieces = 0;
+        for (Transform* piece : drop->holder->children())
+            if (piece->GetComponent<MeshRenderer>()->color == look) ++pieces;
+        EXPECT_GE(pieces, 2) << "pieces of it among the toppings";
+    }
 }
 
 TEST_F(ToppingStage, SixTapsShowSixPiecesBySixthsThenWinAndPutTheBlankOnTheTable) {

@@ -11,6 +11,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/scenefile.hpp"
 #include "engine/nav/navagent.hpp"
 #include "engine/nav/navfloor.hpp"

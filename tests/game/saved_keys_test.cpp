@@ -25,6 +25,11 @@ TEST(SavedKeys, BuiltKeysKeepTheirExactSpelling) {
         {SavedKeys::WorkerLevel("Cook1"), "worker_Cook1_level"},
         {SavedKeys::Pointed("Oven", 200), "Oven200_Pointed"},
         {SavedKeys::SkinAds(2), "skin_2_ad"},
+        {SavedKeys::TutorProgressGuard("mainTutor", 3, ""), "mainTutor3"},
+        {SavedKeys::QuestCurrent("ManageClients"), "ManageClients_current"},
+        {SavedKeys::QuestTarget("ManageClients"), "ManageClients_target"},
+        {SavedKeys::QuestCompleted("SlicePizza"), "SlicePizza_completed"},
+        {SavedKeys::QuestProgressGuard("Serve many  customers", 10), "Serve_many__customers10"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.built, c.expected);
 }
@@ -42,6 +47,12 @@ TEST(SavedKeys, EveryKeyNamesItsOwner) {
         {"17CashCount", "CashHolder"},
         {"worker_Cook1_level", "WorkerManager"},
         {"TutorStage", "Tutorial"},
+        {"TutorTransform", "Tutorial"},
+        {"mainTutor3", "AnalyticsManager (one-time guard)"},
+        {"mainTutor", ""},
+        {"ManageClients_current", "Quest"},
+        {"BringIngredients_completed", "Quest"},
+        {"Oven200_Pointed", "TutorPointOn"},
         {"something else", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(SavedKeys::Owner(c.key), c.owner) << c.key;

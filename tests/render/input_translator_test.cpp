@@ -147,6 +147,17 @@ TEST(InputTranslator, KeyIsPressedInOneFrameThenHeldUntilReleased) {
     EXPECT_FALSE(input.NextFrame().KeyHeld(Key::Escape));
 }
 
+// H and F1 are the window's keys for its card of controls; they push no joystick.
+TEST(InputTranslator, HelpKeysReachTheFrameWithoutWalking) {
+    for (auto [glfw, key] : {std::pair{GLFW_KEY_H, Key::H}, std::pair{GLFW_KEY_F1, Key::F1}}) {
+        InputTranslator input(kWindow, kWindow);
+        input.Key(glfw, GLFW_PRESS);
+        const InputFrame frame = input.NextFrame();
+        EXPECT_TRUE(frame.KeyPressed(key));
+        EXPECT_EQ(frame.MoveKeys(), glm::vec2(0.0f));
+    }
+}
+
 TEST(InputTranslator, QuickKeyTapIsHeldForOneFrame) {
     InputTranslator input(kWindow, kWindow);
     input.Key(GLFW_KEY_D, GLFW_PRESS);

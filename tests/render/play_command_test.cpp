@@ -159,6 +159,86 @@ TEST_F(PlayCommand, BenchPrintsFrameRateAndWhereTheTimeGoes) {
     EXPECT_NE(run.output.find("p95"), std::string::npos);
 }
 
+// The coin's orange (the money counter's, a price tag's), told apart from the star's yellow.
+bool CoinOrange(glm::u8vec4 p) { return p.r > 200 && p.g > 90 && p.g < 170 && p.b < 40; }
+// The dark grey of a price tag's number.
+bool PriceDigit(glm::u8vec4 p) { return p.r < 90 && p.g < 90 && p.b < 90; }
+
+int Count(const Png& png, int x0, int y0, int x1, int y1, bool (*is)(glm::u8vec4)) {
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, png.height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, png.width); ++x) n += is(png.At(x, y));
+    return n;
+}
+
+// On every screen shape the cafe is played on, the first price tag (the storage room's, left
+// of the player) shows whole, away from the screen's edge, and no sky shows anywhere: the
+// camera's clear colour is left by nothing but a world that ends.
+TEST_F(PlayCommand, TheCafeIsFramedOnPhonesTabletsAndLandscapeWindows) {
+    for (const char* size : {"540x960", "432x960", "720x960", "960x540"}) {
+        SCOPED_TRACE(size);
+        const std::string file = Scratch(std::string("framed_") + size + ".png");
+        const Outcome run = Cafe(std::string("play --memory --frames 60 --size ") + size +
+                                 " --screenshot '" + file + "'");
+        ASSERT_EQ(run.code, 0) << run.output;
+        const Png png = Load(file);
+        ASSERT_GT(png.width, 0) << run.output;
+        const auto sky = [](glm::u8vec4 p) {
+            return std::abs(p.r - 135) < 8 && std::abs(p.g - 189) < 8 && std::abs(p.b - 219) < 8;
+        };
+        EXPECT_EQ(Count(png, 0, 0, png.width, png.height, sky), 0);
+        // Between the counter at the top and the card of controls at the bottom, the tag's
+        // coin is the only orange; it lies left of the player, whole.
+        const int top = png.height * 15 / 100, bottom = png.height * 55 / 100;
+        EXPECT_GT(Count(png, 0, top, png.width / 2, bottom, CoinOrange), 150);
+        EXPECT_EQ(Count(png, 0, top, 3, bottom, CoinOrange), 0) << "the tag touches the edge";
+    }
+}
+
+// Two buildings for sale side by side, the player standing in the zone of the right one: its
+// price shows as much of its coin and its number as the other, over the player.
+TEST_F(PlayCommand, APriceTagShowsOverThePlayerPayingInItsZone) {
+    const std::string file = Scratch("tag_over_player.png");
+    const std::string scene =
+        std::string(CAFE_SOURCE_DIR) + "/tests/render/fixtures/tag_over_player.json";
+    const Outcome run =
+        Cafe("play --memory --scene '" + scene + "' --frames 60 --screenshot '" + file + "'");
+    ASSERT_EQ(run.code, 0) << run.output;
+    const Png png = Load(file);
+    ASSERT_EQ(png.width, 540) << run.output;
+    const int top = 380, bottom = 520, split = 195;
+    const int aloneCoin = Count(png, 0, top, split, bottom, CoinOrange);
+    const int aloneDigits = Count(png, 0, top, split, bottom, PriceDigit);
+    ASSERT_GT(aloneCoin, 200);
+    ASSERT_GT(aloneDigits, 200);
+    EXPECT_GT(Count(png, split, top, png.width, bottom, CoinOrange), aloneCoin * 85 / 100);
+    EXPECT_GT(Count(png, split, top, png.width, bottom, PriceDigit), aloneDigits * 85 / 100);
+}
+
+// The card of controls shows on the first start of a save and not on the next; the flag that
+// says so is in the save.
+TEST_F(PlayCommand, TheFirstStartOfASaveShowsTheControlsOnce) {
+    const std::string save = Scratch("help.db");
+    const auto cardShare = [&](const std::string& name) {
+        const std::string file = Scratch(name);
+        const Outcome run = Cafe("play --save '" + save + "' --scene '" + kHud +
+                                 "' --frames 30 --screenshot '" + file + "'");
+        EXPECT_EQ(run.code, 0) << run.output;
+        const Png png = Load(file);
+        if (png.width == 0) return -1.0;
+        // The top of the card, above the joystick's ring: dark, with a white line of text.
+        const auto dark = [](glm::u8vec4 p) { return p.r < 80 && p.g < 80 && p.b < 80; };
+        const auto white = [](glm::u8vec4 p) { return p.r > 235 && p.g > 235 && p.b > 235; };
+        const int x0 = 80, x1 = 460, y0 = 650, y1 = 712;
+        EXPECT_EQ(Count(png, x0, y0 + 40, x1, y1, white) > 150, name == "help_first.png");
+        return double(Count(png, x0, y0, x1, y1, dark)) / ((x1 - x0) * (y1 - y0));
+    };
+    EXPECT_GT(cardShare("help_first.png"), 0.5);
+    EXPECT_LT(cardShare("help_again.png"), 0.1);
+    const Outcome keys = Cafe("keys --save '" + save + "'");
+    EXPECT_NE(keys.output.find("playHelpShown"), std::string::npos) << keys.output;
+}
+
 TEST(PlayCommandWithoutDisplay, SaysSoAndPointsToTheHeadlessRun) {
     const Outcome run = Cafe("play --memory", "env -u DISPLAY -u WAYLAND_DISPLAY");
     EXPECT_NE(run.code, 0);

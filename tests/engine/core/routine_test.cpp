@@ -1,9 +1,12 @@
 // Routines: when each wait ends, who owns a routine and what stops it.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "engine/core/engine.hpp"
+#include "tests/support/routine_errors.hpp"
 
 using namespace engine;
 
@@ -202,6 +205,50 @@ TEST_F(Routines, RoutineMayDisableItsOwnBehaviour) {
     engine.RunFrames(5);
     EXPECT_EQ(after, 1);
     EXPECT_EQ(host.runningRoutines(), 0);
+}
+
+// ---- routines that end with an error --------------------------------------------------
+
+Routine FailsAfter(WaitAwaitable (*wait)(), const char* why) {
+    co_await wait();
+    throw std::runtime_error(why);
+}
+
+// The shared test main fails the running test for every routine that ends with an error,
+// whichever wait it threw after and whether or not it was awaited by another.
+TEST_F(Routines, RoutineEndingWithAnErrorFailsTheRunningTest) {
+    EXPECT_NONFATAL_FAILURE(host.StartRoutine([]() -> Routine {
+        throw std::runtime_error("no oven at once");
+        co_return;
+    }()),
+                            "a routine ended with an error: no oven at once");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            host.StartRoutine(FailsAfter([] { return Wait::FixedStep(); }, "no shelf"));
+            engine.RunFrames(3);
+        },
+        "a routine ended with an error: no shelf");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            host.StartRoutine([]() -> Routine {
+                co_await FailsAfter([] { return Wait::NextFrame(); }, "no table");
+            }());
+            engine.RunFrames(2);
+        },
+        "no table");
+    EXPECT_EQ(host.runningRoutines(), 0);
+}
+
+TEST_F(Routines, ExpectedRoutineErrorsAreCollectedAndMustCome) {
+    {
+        cafe_test::ExpectRoutineErrors expected;
+        host.StartRoutine(FailsAfter([] { return Wait::EndOfFrame(); }, "the till is gone"));
+        engine.Frame();
+        ASSERT_EQ(expected.errors().size(), 1u);
+        EXPECT_NE(expected.errors()[0].find("the till is gone"), std::string::npos);
+    }
+    EXPECT_NONFATAL_FAILURE({ cafe_test::ExpectRoutineErrors expected; },
+                            "a routine was expected to end with an error");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ std::vector<Request>* requests = nullptr;
 
 // Notes every request the blade makes.
 struct Noted : Sliceable {
-    bool Slice(Plane plane, int sliceId, SliceCallback callback) override {
+    bool Slice(Plane plane, int sliceId, const SliceCallback& callback) override {
         GameObject* self = &gameObject();
         bool cut = Sliceable::Slice(plane, sliceId, std::move(callback));
         if (requests) requests->push_back({self, sliceId, cut});

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/registry.hpp"
 #include "engine/ui/canvasgroup.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/toggle.hpp"

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/registry.hpp"
 #include "engine/core/scenefile.hpp"
 #include "engine/ui/camera.hpp"
 #include "engine/ui/canvasgroup.hpp"

@@ -205,5 +205,23 @@ TEST_F(CanvasViewTest, WorldPanelsCarryTheirDepthAHairNearerThanWhereTheyLie) {
     EXPECT_FALSE(coins->depth.tested);
 }
 
+// A price tag (a world canvas with a sorting order above 0) is drawn after the order bubbles
+// even when it is nearer, with no depth: nothing in the cafe, the player included, hides it.
+TEST_F(CanvasViewTest, PriceTagsComeAfterTheBubblesAndOverEveryShape) {
+    MakeCamera({1, 12, -9}, {55, 0, 0});
+    GameObject& near = WorldCanvas("Price", {0, 1.5f, 0}, {55, 0, 0});
+    near.GetComponent<Canvas>()->sortingOrder = 1;
+    MakeElement<Image>(near.transform(), "Coin", {0, 0, 0}, {60, 60}).color = {1, 0.7f, 0, 1};
+    GameObject& far = WorldCanvas("Bubble", {2, 2.5f, 6}, {55, 0, 0});
+    MakeElement<Image>(far.transform(), "Order", {0, 0, 0}, {60, 60}).color = {1, 1, 1, 1};
+    engine.Frame();
+    const std::vector<RectItem> rects = Rects();
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0].color, glm::vec4(1, 1, 1, 1));  // the bubble first, hidden by shapes
+    EXPECT_TRUE(rects[0].depth.tested);
+    EXPECT_EQ(rects[1].color, glm::vec4(1, 0.7f, 0, 1));  // then the tag, over them
+    EXPECT_FALSE(rects[1].depth.tested);
+}
+
 }  // namespace
 }  // namespace render_test

@@ -1,0 +1,260 @@
+// The game in a phone's browser: the page's entry point. The same session as `cafe play` (the
+// save, the engine, the services, the cafe scene), with the frame loop handed to the browser
+// (one frame per display refresh) over state that lives on the heap. Fingers come from the
+// browser's touch events, many at once; the canvas is sized in device pixels. The save lives
+// at /save, which the page loads from IndexedDB before main and copies back a moment after
+// each change and when the page is hidden.
+#ifdef __EMSCRIPTEN__
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/bot.hpp"
+#include "app/session.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/scenefile.hpp"
+#include "engine/services/service_settings.hpp"
+#include "engine/store/sqlite_store.hpp"
+#include "engine/store/synced_store.hpp"
+#include "engine/ui/screen.hpp"
+#include "render/input_bridge.hpp"
+#include "render/renderer.hpp"
+#include "render/scene_view.hpp"
+#include "render/window.hpp"
+
+namespace {
+
+// The page's side (web/js/page.js): the debounced copy of /save to IndexedDB, what the page
+// shows, and the address's parameters.
+// clang-format off
+EM_JS(void, cafe_save_changed, (), { if (Module.cafeSaveChanged) Module.cafeSaveChanged(); });
+EM_JS(void, cafe_page_status, (const char* text), {
+    if (Module.cafeStatus) Module.cafeStatus(UTF8ToString(text));
+});
+// -1 when the address does not name it; 1 for "?name", "?name=1" or "?name=true"; else its number.
+EM_JS(int, cafe_url_flag, (const char* name), {
+    var p = new URLSearchParams(location.search).get(UTF8ToString(name));
+    if (p == null) return -1;
+    if (p == "" || p == "1" || p == "true") return 1;
+    return parseInt(p, 10) || 0;
+});
+EM_JS(void, cafe_report_fps, (double fps, int frames), {
+    Module.cafeFps = fps;
+    Module.cafeFrames = frames;
+});
+EM_JS(double, cafe_pixel_ratio, (), { return window.devicePixelRatio || 1; });
+EM_JS(int, cafe_css_width, (), { return Module.canvas.clientWidth || window.innerWidth; });
+EM_JS(int, cafe_css_height, (), { return Module.canvas.clientHeight || window.innerHeight; });
+// clang-format on
+
+constexpr const char* kSaveFile = "/save/save.db";
+
+// The fingers on the canvas, from the browser's touch events (in CSS pixels, origin top-left).
+struct Fingers {
+    struct Finger {
+        glm::vec2 at{0.0f}, last{0.0f};
+        render::TouchPhase phase = render::TouchPhase::Began;
+        bool seenThisFrame = true;
+    };
+    std::map<int, Finger> down;
+    bool used = false;  // once a finger was seen, GLFW's own (touch as mouse at 0,0) is ignored
+};
+
+struct WebGame {
+    std::unique_ptr<render::Window> window;
+    std::unique_ptr<render::Renderer> renderer;
+    std::unique_ptr<cafe::app::Session> session;
+    std::unique_ptr<cafe::app::Bot> bot;
+    render::InputBridge input;
+    render::SceneView view;
+    render::DrawList list;
+    Fingers fingers;
+    glm::ivec2 size{0};
+    std::string storeNotice;
+    int frames = 0;
+    double fpsStart = 0;
+    int fpsFrames = 0;
+};
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* arg) {
+    Fingers& f = static_cast<WebGame*>(arg)->fingers;
+    f.used = true;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        const glm::vec2 at(static_cast<float>(t.targetX), static_cast<float>(t.targetY));
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            Fingers::Finger finger;
+            finger.at = finger.last = at;
+            f.down[t.identifier] = finger;
+            continue;
+        }
+        auto it = f.down.find(t.identifier);
+        if (it == f.down.end()) continue;
+        it->second.at = at;
+        if (type == EMSCRIPTEN_EVENT_TOUCHEND) it->second.phase = render::TouchPhase::Ended;
+        if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) it->second.phase = render::TouchPhase::Canceled;
+    }
+    return EM_TRUE;  // no scrolling, zooming or mouse events made up from the touch
+}
+
+// The fingers as this frame's touches, in framebuffer pixels with the origin bottom-left.
+void FeedFingers(WebGame& g, render::InputFrame& in) {
+    Fingers& f = g.fingers;
+    if (!f.used) return;
+    const float scale = static_cast<float>(cafe_pixel_ratio());
+    auto pixels = [&](glm::vec2 css) {
+        return glm::vec2(css.x * scale, static_cast<float>(g.size.y) - css.y * scale);
+    };
+    in.touches.clear();
+    in.pointerDown = in.pointerUp = in.pointerHeld = false;
+    in.pointerDelta = glm::vec2(0.0f);
+    bool first = true;
+    for (auto it = f.down.begin(); it != f.down.end();) {
+        Fingers::Finger& finger = it->second;
+        render::Touch t;
+        t.fingerId = it->first;
+        t.position = pixels(finger.at);
+        t.deltaPosition = finger.phase == render::TouchPhase::Began
+                              ? glm::vec2(0.0f)
+                              : t.position - pixels(finger.last);
+        const bool ending = finger.phase == render::TouchPhase::Ended ||
+                            finger.phase == render::TouchPhase::Canceled;
+        t.phase = finger.phase;
+        if (finger.phase == render::TouchPhase::Moved ||
+            finger.phase == render::TouchPhase::Stationary)
+            t.phase = t.deltaPosition == glm::vec2(0.0f) ? render::TouchPhase::Stationary
+                                                         : render::TouchPhase::Moved;
+        in.touches.push_back(t);
+        if (first) {
+            in.pointerPosition = t.position;
+            in.pointerDelta = t.deltaPosition;
+            in.pointerDown = finger.phase == render::TouchPhase::Began;
+            in.pointerHeld = !ending;
+            in.pointerUp = ending;
+            first = false;
+        }
+        finger.last = finger.at;
+        if (ending) {
+            it = f.down.erase(it);
+        } else {
+            finger.phase = render::TouchPhase::Moved;
+            ++it;
+        }
+    }
+}
+
+// The canvas's pixels: its CSS size times the device pixel ratio.
+glm::ivec2 DeviceSize() {
+    const double ratio = cafe_pixel_ratio();
+    return {std::max(1, static_cast<int>(cafe_css_width() * ratio + 0.5)),
+            std::max(1, static_cast<int>(cafe_css_height() * ratio + 0.5))};
+}
+
+void Frame(void* arg) {
+    WebGame& g = *static_cast<WebGame*>(arg);
+    engine::Engine& e = g.session->engine();
+    const glm::ivec2 wanted = DeviceSize();
+    if (wanted != g.size) {
+        g.size = wanted;
+        emscripten_set_canvas_element_size("#canvas", wanted.x, wanted.y);
+        engine::Screen::SetSize(wanted.x, wanted.y);
+    }
+    render::InputFrame in = g.window->PollInput();
+    in.framebufferSize = g.size;
+    FeedFingers(g, in);
+    g.input.Feed(in);
+    if (g.bot) g.bot->BeforeFrame(e);
+    e.Frame();
+    g.view.Fill(e.scene(), g.size, g.list);
+    g.renderer->Draw(g.list, g.size);
+    ++g.frames;
+    if (g.frames == 1) cafe_page_status("drawn");
+    // Frames per second over the last second, for the page (and its test) to read.
+    ++g.fpsFrames;
+    const double now = emscripten_get_now();
+    if (now - g.fpsStart >= 1000.0) {
+        const double fps = g.fpsFrames * 1000.0 / (now - g.fpsStart);
+        cafe_report_fps(fps, g.frames);
+        g.fpsStart = now;
+        g.fpsFrames = 0;
+    }
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
+    // Hidden is the phone's way of pausing (or of closing) the game: what it saves on pause is
+    // written, and the page copies the save at once.
+    WebGame& g = *static_cast<WebGame*>(arg);
+    g.session->engine().SetApplicationPaused(e->hidden != 0);
+    return EM_FALSE;
+}
+
+}  // namespace
+
+int main() {
+    setenv("CAFE_CONTENT", "/content", 1);
+    auto* game = new WebGame;  // lives as long as the page
+    const int seed = cafe_url_flag("seed");
+    const bool bot = cafe_url_flag("bot") == 1;
+    engine::Log::SetEcho(cafe_url_flag("log") == 1);
+
+    render::WindowOptions options;
+    const glm::ivec2 size = DeviceSize();
+    options.width = size.x;
+    options.height = size.y;
+    std::string error;
+    game->window = render::Window::Open(options, &error);
+    if (!game->window) {
+        cafe_page_status(("no-webgl2:" + error).c_str());
+        return 1;
+    }
+    game->renderer = render::Renderer::Create({}, &error);
+    if (!game->renderer) {
+        cafe_page_status(("failed:cannot draw: " + error).c_str());
+        return 1;
+    }
+    try {
+        auto save = std::make_unique<engine::SqliteStore>(kSaveFile);
+        if (save->setAside())
+            fmt::print(stderr, "cafe: the save was damaged; it was set aside as {}\n",
+                       save->setAside()->string());
+        auto store = std::make_unique<engine::SyncedStore>(std::move(save), cafe_save_changed);
+        engine::ServiceSettings services;
+        services.analyticsFile.clear();
+        game->session =
+            std::make_unique<cafe::app::Session>(std::move(store), services, seed > 0 ? seed : 1);
+        engine::Engine& e = game->session->engine();
+        // Real time, frame by frame, as the browser paces it.
+        e.SetFixedFrameTime(std::nullopt);
+        game->size = size;
+        engine::Screen::SetSize(size.x, size.y);
+        e.LoadSceneNow(e.sceneCount() > 1 ? 1 : 0);
+        e.scene().RunPendingStarts();
+        if (bot) {
+            game->bot = cafe::app::MakeBot();
+            if (game->bot) game->bot->Begin(e);
+        }
+        game->storeNotice = cafe::app::MemoryOnlyNotice(game->session->store());
+    } catch (const engine::ContentError& err) {
+        cafe_page_status(fmt::format("failed:content error: {}", err.what()).c_str());
+        return 1;
+    }
+    emscripten_set_touchstart_callback("#canvas", game, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback("#canvas", game, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback("#canvas", game, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback("#canvas", game, EM_TRUE, OnTouch);
+    emscripten_set_visibilitychange_callback(game, EM_FALSE, OnVisibility);
+    game->fpsStart = emscripten_get_now();
+    emscripten_set_main_loop_arg(Frame, game, 0, false);
+    return 0;
+}
+
+#endif  // __EMSCRIPTEN__

@@ -1,0 +1,32 @@
+#pragma once
+// Authored calls of methods by name (button clicks, event lists of the scene), and calls
+// in code added at run time.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/json.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/ref.hpp"
+
+namespace engine {
+
+// NOLINTNEXTLINE(bugprone-exception-escape): its implicit members only release references
+struct EventCall {
+    Ref<Object> target;  // a component, or an object (then the first component with the method)
+    std::string method;
+    Json argument;  // null for methods without an argument
+};
+
+struct EventList {
+    std::vector<EventCall> calls;
+    // Calls in code added at run time.
+    std::vector<std::pair<int, std::function<void()>>> listeners;
+    int AddListener(std::function<void()> f);
+    void RemoveListener(int id);
+    void RemoveAllListeners() { listeners.clear(); }
+    void Invoke() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include "game/customers/line_controller.hpp"
+
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/fx/sprite_renderer.hpp"
+#include "engine/nav/navmesh.hpp"
+#include "game/economy/money_flow.hpp"
+
+namespace cafe {
+
+using namespace engine;
+
+namespace {
+// 1.16 has no exact binary form: (4 + 1) x 5 x 1.16 comes out a hair under 29, and a plain
+// truncation would make it 28.
+constexpr double kWholeUnitTolerance = 1e-4;
+constexpr float kAimable = 1e-6f;  // shorter spans have no direction to aim along
+}  // namespace
+
+void LineController::SetEnds(Transform& start, Transform& end) {
+    startPoint = &start;
+    endPoint = &end;
+    set = true;
+}
+
+void LineController::SetWork(bool state) {
+    set = state;
+    if (state) return;
+    for (Transform* child : transform().children()) child->gameObject().SetActive(false);
+}
+
+void LineController::SetEndsTo(Object* target) {
+    Transform* end = nullptr;
+    if (auto* o = dynamic_cast<GameObject*>(target)) end = &o->transform();
+    if (auto* c = dynamic_cast<Component*>(target)) end = &c->transform();
+    if (!end || !MoneyFlow::Instance) {
+        SetWork(false);
+        return;
+    }
+    SetEnds(MoneyFlow::Instance->transform(), *end);
+}
+
+void LineController::FixedUpdate() {
+    if (set) StartRoutine(TryDrawPath());
+}
+
+std::vector<Vector3> LineController::SourcePoints(const Transform& end) {
+    const Vector3 e = end.position();
+    const Vector3 f = end.forward();
+    const Vector3 r = end.right();
+    return {e + 1.5f * f, e - 2.0f * f, e - f, e + 1.5f * r, e - 1.5f * r};
+}
+
+Routine LineController::TryDrawPath() {
+    NavPath path;
+    bool found = false;
+    if (startPoint && endPoint) {
+        const Vector3 target = startPoint->position() + vec::up;
+        for (const Vector3& source : SourcePoints(*endPoint)) {
+            if (NavMesh::CalculatePath(source, target, path) && !path.corners.empty()) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        co_await Wait::EndOfFrame();
+        co_return;
+    }
+    DrawPath(path.corners);
+}
+
+float LineController::SegmentLength(float distance, float scale, bool last) {
+    if (scale * distance < scale) return scale;
+    if (last) return distance * scale * kSegmentStretch;
+    const double stretched = (static_cast<double>(distance) + 1.0) * static_cast<double>(scale) *
+                             static_cast<double>(kSegmentStretch);
+    return static_cast<float>(std::floor(stretched + kWholeUnitTolerance));
+}
+
+void LineController::DrawPath(const std::vector<Vector3>& pathCorners) {
+    corners = pathCorners;
+    const int segments = static_cast<int>(corners.size()) - 1;
+    const int children = transform().childCount();
+    // A path longer than the line shows its segments nearest the player: the stretch walked
+    // next. The rest comes into view as the path gets shorter.
+    const int first = segments > children ? segments - children : 0;
+    if (first > 0 && !overflowLogged_) {
+        overflowLogged_ = true;
+        Log::Info(
+            "LineController '{}': a path of {} segments, the line has {}; the {} nearest "
+            "the player are shown",
+            gameObject().name, segments, children, children);
+    }
+    int drawn = 0;
+    for (int s = first; s < segments; ++s, ++drawn) {
+        Transform& segment = *transform().child(drawn);
+        const Vector3 from = corners[static_cast<std::size_t>(s)];
+        const Vector3 to = corners[static_cast<std::size_t>(s) + 1];
+        segment.gameObject().SetActive(true);
+        const float length = SegmentLength(Magnitude(to - from), baseScale, s == segments - 1);
+        if (auto* sprite = segment.gameObject().GetComponent<SpriteRenderer>())
+            sprite->size = {baseScale, length};
+        // Set whole every time: a turn added onto the last one would wind up a segment whose
+        // corners coincide (it cannot be aimed) a little more at every redraw.
+        const Vector3 along = to - from;
+        const Quaternion aim = Magnitude(along) > kAimable ? LookRotation(along) : Identity();
+        segment.SetPositionAndRotation((from + to) * 0.5f, aim * FromEuler(rotateTo));
+    }
+    for (int c = drawn; c < children; ++c) transform().child(c)->gameObject().SetActive(false);
+}
+
+CAFE_REGISTER(LineController) {
+    type.Base<Behaviour>()
+        .Field("startPoint", &LineController::startPoint)
+        .Field("endPoint", &LineController::endPoint)
+        .Field("set", &LineController::set)
+        .Field("corners", &LineController::corners)
+        .Field("rotateTo", &LineController::rotateTo)
+        .Field("baseScale", &LineController::baseScale)
+        .Method("SetWork", &LineController::SetWork)
+        .Method("SetEnds", &LineController::SetEndsTo);
+}
+
+}  // namespace cafe
