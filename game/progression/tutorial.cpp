@@ -132,7 +132,10 @@ void Tutorial::ToStage(int stage) {
         &Tutorial::Stage0, &Tutorial::Stage1, &Tutorial::Stage2, &Tutorial::Stage3,
         &Tutorial::Stage4, &Tutorial::Stage5, &Tutorial::Stage6};
     const bool numbered = stage >= 0 && stage < static_cast<int>(std::size(kStages));
-    StartRoutine(numbered ? (this->*kStages[stage])() : StageX());
+    // The member pointer is taken out first: g++ 12 under UBSan miscompiles a call through
+    // `(this->*kStages[stage])()`, checking (and loading) a garbage index, and crashes.
+    const StageRoutine routine = numbered ? kStages[stage] : &Tutorial::StageX;
+    StartRoutine((this->*routine)());
 }
 
 // ---- the stages ---------------------------------------------------------------------------
