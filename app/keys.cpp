@@ -39,7 +39,14 @@ int RunKeysCommand(const StoreOptions& options) {
         return 0;
     }
     engine::SqliteStore store(path, engine::SqliteStore::Mode::Look);
-    if (store.damage()) {
+    if (store.damage() && store.copyAge()) {
+        fmt::print(stderr,
+                   "cafe keys: {} is not a usable save ({}); these are the keys of its last good "
+                   "copy {}, kept {} ago, which the game will put in its place when it next "
+                   "opens it\n",
+                   path, *store.damage(), store.readFrom().string(),
+                   engine::AgeText(*store.copyAge()));
+    } else if (store.damage()) {
         fmt::print(stderr,
                    "cafe keys: {} is not a usable save ({}); it is left where it is, and the "
                    "game will set it aside and start a fresh save when it next opens it\n",
@@ -51,7 +58,9 @@ int RunKeysCommand(const StoreOptions& options) {
         return 1;
     }
     const std::vector<engine::StoreEntry> entries = store.Entries();
-    if (entries.empty()) fmt::print(stderr, "cafe keys: the save at {} holds no keys\n", path);
+    if (!store.damage()) fmt::print(stderr, "cafe keys: the keys of {}\n", path);
+    if (entries.empty())
+        fmt::print(stderr, "cafe keys: {} holds no keys\n", store.readFrom().string());
 
     struct Row {
         std::string key, type, value, owner;

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/bot.hpp"
 #include "app/play.hpp"
@@ -54,13 +56,21 @@ class ScreenSize {
     void Set(glm::ivec2 size) { engine::Screen::SetSize(size.x, size.y); }
 };
 
-// A short line at the foot of the screen, over everything, while progress is not saved.
-void ShowStoreNotice(render::DrawList& list, const std::string& notice, glm::ivec2 size) {
+// Short lines at the foot of the screen, over everything, about the save: while progress is
+// not saved, and for the first seconds after a damaged save was set aside or put back.
+void ShowStoreNotices(render::DrawList& list, const std::vector<std::string>& notices,
+                      glm::ivec2 size) {
     const float font = std::max(14.0f, static_cast<float>(size.y) / 48.0f);
-    render::TextItem& line = list.AddText(notice, {static_cast<float>(size.x) * 0.5f, font}, font,
-                                          glm::vec4(1.0f, 0.9f, 0.6f, 1.0f));
-    line.outlineWidth = 2.0f;
+    float y = font;
+    for (const std::string& notice : notices) {
+        render::TextItem& line = list.AddText(notice, {static_cast<float>(size.x) * 0.5f, y}, font,
+                                              glm::vec4(1.0f, 0.9f, 0.6f, 1.0f));
+        line.outlineWidth = 2.0f;
+        y += font * 1.3f;
+    }
 }
+
+constexpr double kSaveNoticeSeconds = 20;
 
 // Whether this start is the player's first in this save: the card of controls shows then,
 // once. A run the bot plays is nobody's first start; it leaves the flag alone.
@@ -142,7 +152,8 @@ int RunWindow(const PlayOptions& options) {
 
         if (!OpenSceneOption(session, options.scene, "cafe play")) return 2;
         if (bot) bot->Begin(e);
-        const std::string storeNotice = MemoryOnlyNotice(session.store());
+        const std::vector<std::string> storeNotices = SaveNotices(session.store());
+        const bool noticesStay = !session.store().persistent();
         render::HelpCard help(FirstStart(session.store(), bot != nullptr));
 
         render::InputBridge input;
@@ -167,7 +178,8 @@ int RunWindow(const PlayOptions& options) {
             e.Frame();
             const auto t1 = Clock::now();
             view.Fill(e.scene(), size, list);
-            if (!storeNotice.empty()) ShowStoreNotice(list, storeNotice, size);
+            if (noticesStay || e.clock().unscaledTime < kSaveNoticeSeconds)
+                ShowStoreNotices(list, storeNotices, size);
             help.Draw(list, size);
             const auto t2 = Clock::now();
             renderer->Draw(list, size);

@@ -64,6 +64,12 @@ std::string MemoryOnlyNotice(const engine::Store& store) {
     return "Progress is not being saved";
 }
 
+std::vector<std::string> SaveNotices(const engine::Store& store) {
+    std::vector<std::string> lines = store.notices();
+    if (lines.empty() && !store.persistent()) lines.push_back(MemoryOnlyNotice(store));
+    return lines;
+}
+
 engine::ServiceSettings ServicesFor(const StoreOptions& options) {
     if (!options.memory) {
         const std::filesystem::path save(SavePathOf(options));
@@ -130,6 +136,8 @@ Session::~Session() {
     engine_.reset();
     engine::Services::Reset();
     engine::Prefs::Use(nullptr);
+    // The game is closing: the moment to keep a copy of what it saved.
+    store_->KeepCopy();
     store_.reset();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -36,6 +37,9 @@ std::string AnalyticsFileOf(const std::string& saveFile);
 // The line the window shows while progress is not saved (--memory, or a save that cannot be
 // written); "" while it is.
 std::string MemoryOnlyNotice(const engine::Store& store);
+// Every line about the save the window shows (damaged and set aside, put back from its last
+// good copy, read-only, memory only): the store's own words, else the memory-only line.
+std::vector<std::string> SaveNotices(const engine::Store& store);
 std::unique_ptr<engine::Store> OpenStore(const StoreOptions& options);
 // The platform services as the game would have them beside that save (its services.json and
 // the environment); with --memory, the same without a file, so the events stay in memory.

@@ -19,6 +19,8 @@ class WatchedStore final : public engine::Store {
     void SetListener(Listener listener) { listener_ = std::move(listener); }
 
     bool persistent() const override { return inner_->persistent(); }
+    std::vector<std::string> notices() const override { return inner_->notices(); }
+    void KeepCopy() override { inner_->KeepCopy(); }
     bool HasKey(const std::string& key) override { return inner_->HasKey(key); }
     void DeleteAll() override { inner_->DeleteAll(); }
     std::vector<engine::StoreEntry> Entries() override { return inner_->Entries(); }

@@ -240,9 +240,12 @@ struct SqliteStore::Connection {
     OpenResult Check(bool create) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyMilliseconds);
-        // The first read of the file: one that is not a database fails here.
+        // The first read of the file: one that is not a database fails here. The whole check,
+        // not the quick one: keys out of order (a flipped byte) pass a quick check, and the
+        // game would then miss them and write each again beside its lost value. A save of a
+        // few hundred keys is checked in well under a millisecond.
         std::string check;
-        int rc = EachRow("PRAGMA quick_check(1)", [&](sqlite3_stmt* s) { check = Text(s, 0); });
+        int rc = EachRow("PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) { check = Text(s, 0); });
         if (rc != SQLITE_OK) return Fail(rc, "checking");
         if (check != "ok") return {Opened::Damaged, "checking: " + check};
         return CheckSchema(create);
@@ -319,11 +322,13 @@ struct SqliteStore::Connection {
     }
 };
 
-SqliteStore::SqliteStore(fs::path path, Mode mode) : path_(std::move(path)), mode_(mode) {
+SqliteStore::SqliteStore(fs::path path, Mode mode, Options options)
+    : path_(std::move(path)), mode_(mode), readFrom_(path_), options_(options) {
     if (mode_ == Mode::Look)
         Look();
     else
         Open();
+    if (persistent_) PlanNextCopy();
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -356,17 +361,22 @@ void SqliteStore::Open() {
 
 void SqliteStore::SetAside(const std::string& detail) {
     damage_ = detail;
+    // The copy is made and checked before the damaged save moves, so that a game killed in
+    // between finds either the damaged save or the restored one in place.
+    const std::optional<fs::path> restored = PrepareRestore();
     std::error_code ec;
     fs::path aside = WithSuffix(path_, ".damaged-" + TimeStamp());
     for (int n = 2; Exists(aside) || Exists(WithSuffix(aside, "-wal")); ++n)
         aside = WithSuffix(path_, ".damaged-" + TimeStamp() + "-" + std::to_string(n));
     fs::rename(path_, aside, ec);
     if (ec) {
-        failure_ = "could not be moved aside: " + ec.message();
-        std::fprintf(stderr,
-                     "store: %s is not a usable save (%s) and could not be moved aside (%s); "
-                     "keeping the game's state in memory only\n",
-                     path_.c_str(), detail.c_str(), ec.message().c_str());
+        const std::string why = ec.message();
+        failure_ = "could not be moved aside: " + why;
+        if (restored) fs::remove(*restored, ec);
+        Tell(fmt::format("{} is not a usable save ({}) and could not be moved aside ({}); "
+                         "keeping the game's state in memory only",
+                         path_.string(), detail, why),
+             "Save damaged: progress is not being saved");
         StartInMemory();
         return;
     }
@@ -374,9 +384,20 @@ void SqliteStore::SetAside(const std::string& detail) {
         if (Exists(WithSuffix(path_, suffix)))
             fs::rename(WithSuffix(path_, suffix), WithSuffix(aside, suffix), ec);
     setAside_ = aside;
-    std::fprintf(stderr,
-                 "store: %s is not a usable save (%s); moved it to %s and started a fresh save\n",
-                 path_.c_str(), detail.c_str(), aside.c_str());
+    if (restored) fs::rename(*restored, path_, ec);
+    if (restored && !ec) {
+        const std::string age = AgeText(*copyAge_);
+        Tell(fmt::format("{} is not a usable save ({}); moved it to {} and put back its last good "
+                         "copy {}, kept {} ago",
+                         path_.string(), detail, aside.string(), GoodCopyOf(path_).string(), age),
+             fmt::format("Save damaged: copy from {} ago restored", age));
+    } else {
+        if (restored) fs::remove(*restored, ec);
+        copyAge_.reset();
+        Tell(fmt::format("{} is not a usable save ({}); moved it to {} and started a fresh save",
+                         path_.string(), detail, aside.string()),
+             "Save damaged: set aside, a fresh game started");
+    }
     auto db = std::make_unique<Connection>();
     const OpenResult fresh = db->Open(path_.string());
     if (fresh.state == Opened::Ok) {
@@ -385,12 +406,51 @@ void SqliteStore::SetAside(const std::string& detail) {
         return;
     }
     failure_ = fresh.detail;
-    std::fprintf(stderr,
-                 "store: could not start a fresh save at %s (%s); keeping the game's state in "
-                 "memory only\n",
-                 path_.c_str(), fresh.detail.c_str());
+    Tell(fmt::format("could not start a fresh save at {} ({}); keeping the game's state in "
+                     "memory only",
+                     path_.string(), fresh.detail),
+         "Save cannot be made: progress is not saved");
     db.reset();
     StartInMemory();
+}
+
+std::optional<fs::path> SqliteStore::PrepareRestore() {
+    const fs::path copy = GoodCopyOf(path_);
+    if (!Exists(copy)) return std::nullopt;
+    std::error_code ec;
+    const auto written = fs::last_write_time(copy, ec);
+    const auto age =
+        ec ? fs::file_time_type::duration::zero() : fs::file_time_type::clock::now() - written;
+    const fs::path restoring = WithSuffix(path_, ".restoring");
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(WithSuffix(restoring, suffix), ec);
+    fs::copy_file(copy, restoring, ec);
+    OpenResult result{Opened::Failed, "copying it: " + ec.message()};
+    if (!ec) {
+        Connection check;
+        result = check.Open(restoring.string());
+        // The check leaves the copy in the save's own journal mode, with nothing in its log.
+        if (result.state == Opened::Ok)
+            result.state = check.EachRow("PRAGMA wal_checkpoint(TRUNCATE)", nullptr) == SQLITE_OK
+                               ? Opened::Ok
+                               : Opened::Failed;
+    }
+    if (result.state == Opened::Ok) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            fs::remove(WithSuffix(restoring, suffix), ec);
+        copyAge_ = std::chrono::duration_cast<std::chrono::seconds>(std::max(
+            age,
+            std::chrono::duration_cast<fs::file_time_type::duration>(std::chrono::seconds(0))));
+        return restoring;
+    }
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(WithSuffix(restoring, suffix), ec);
+    const fs::path aside = WithSuffix(copy, ".damaged-" + TimeStamp());
+    fs::rename(copy, aside, ec);
+    Tell(fmt::format("the last good copy {} cannot be used either ({}); moved it to {}",
+                     copy.string(), result.detail, aside.string()),
+         "");
+    return std::nullopt;
 }
 
 bool SqliteStore::ReadIntoMemory(const std::string& why) {
@@ -400,17 +460,17 @@ bool SqliteStore::ReadIntoMemory(const std::string& why) {
     if (result.state == Opened::Ok) {
         readOnly_ = true;
         db_ = std::move(memory);
-        std::fprintf(stderr,
-                     "store: cannot write to %s (%s); playing from what it holds, but progress "
-                     "from now on will not be kept\n",
-                     path_.c_str(), why.c_str());
+        Tell(fmt::format("cannot write to {} ({}); playing from what it holds, but progress from "
+                         "now on will not be kept",
+                         path_.string(), why),
+             "Save is read-only: progress is not being saved");
         return true;
     }
     if (result.state == Opened::Damaged) damage_ = result.detail;
-    std::fprintf(stderr,
-                 "store: could not open %s (%s; reading it: %s); keeping the game's state in "
-                 "memory only\n",
-                 path_.c_str(), why.c_str(), result.detail.c_str());
+    Tell(fmt::format("could not open {} ({}; reading it: {}); keeping the game's state in memory "
+                     "only",
+                     path_.string(), why, result.detail),
+         "Save cannot be opened: progress is not saved");
     return false;
 }
 
@@ -425,12 +485,89 @@ void SqliteStore::Look() {
         damage_ = result.detail;
     else
         failure_ = result.detail;
+    // A damaged save is looked at through the copy the game would put in its place.
+    const fs::path copy = GoodCopyOf(path_);
+    if (damage_ && Exists(copy)) {
+        memory = std::make_unique<Connection>();
+        if (memory->ReadWithoutChanging(copy).state == Opened::Ok) {
+            std::error_code ec;
+            const auto written = fs::last_write_time(copy, ec);
+            const auto age = ec ? fs::file_time_type::duration::zero()
+                                : fs::file_time_type::clock::now() - written;
+            copyAge_ = std::max(std::chrono::seconds(0),
+                                std::chrono::duration_cast<std::chrono::seconds>(age));
+            readFrom_ = copy;
+            db_ = std::move(memory);
+            return;
+        }
+    }
     StartInMemory();
 }
 
 void SqliteStore::StartInMemory() {
     auto db = std::make_unique<Connection>();
     if (db->Open(":memory:").state == Opened::Ok) db_ = std::move(db);
+}
+
+void SqliteStore::Tell(const std::string& line, const std::string& shown) {
+    std::fprintf(stderr, "store: %s\n", line.c_str());
+    if (!shown.empty()) notices_.push_back(shown);
+}
+
+void SqliteStore::PlanNextCopy() {
+    // A copy already beside the save counts from when it was written; without one the first
+    // write makes it.
+    const fs::path copy = GoodCopyOf(path_);
+    std::error_code ec;
+    const auto written = fs::last_write_time(copy, ec);
+    nextCopy_ = std::chrono::steady_clock::now();
+    if (ec) return;
+    const auto age = fs::file_time_type::clock::now() - written;
+    if (age >= fs::file_time_type::duration::zero() && age < options_.copyEvery)
+        nextCopy_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            options_.copyEvery - age);
+}
+
+bool SqliteStore::KeepGoodCopy() {
+    if (!db_ || !persistent_) return false;
+    nextCopy_ = std::chrono::steady_clock::now() + options_.copyEvery;
+    const fs::path copy = GoodCopyOf(path_);
+    // Written under another name, checked, then renamed over the old copy: a game killed at
+    // any moment leaves the old copy or the new one whole.
+    const fs::path fresh = WithSuffix(copy, "-new");
+    std::error_code ec;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(WithSuffix(fresh, suffix), ec);
+    std::string problem;
+    {
+        Connection target;
+        int rc = sqlite3_open_v2(fresh.c_str(), &target.db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", db_->db, "main");
+            if (!backup) {
+                problem = target.error();
+            } else {
+                rc = sqlite3_backup_step(backup, -1);
+                sqlite3_backup_finish(backup);
+                if (rc != SQLITE_DONE) problem = sqlite3_errstr(rc);
+            }
+        } else {
+            problem = target.error();
+        }
+        if (problem.empty()) {
+            const OpenResult checked = target.Check(false);
+            if (checked.state != Opened::Ok) problem = checked.detail;
+        }
+    }
+    if (problem.empty()) fs::rename(fresh, copy, ec);
+    if (problem.empty() && ec) problem = ec.message();
+    if (problem.empty()) return true;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(WithSuffix(fresh, suffix), ec);
+    Report("keeping a copy at " + copy.string(), problem);
+    return false;
 }
 
 void SqliteStore::Report(const std::string& what, const std::string& detail) {
@@ -468,6 +605,7 @@ void SqliteStore::Write(const std::string& key, StoreValue value) {
         BindText(s, 3, std::get<std::string>(value));
     }
     if (sqlite3_step(s) != SQLITE_DONE) Report(fmt::format("writing '{}'", key), db_->error());
+    if (persistent_ && std::chrono::steady_clock::now() >= nextCopy_) KeepGoodCopy();
 }
 
 bool SqliteStore::HasKey(const std::string& key) {
@@ -504,6 +642,19 @@ std::vector<StoreEntry> SqliteStore::Entries() {
     std::sort(entries.begin(), entries.end(),
               [](const StoreEntry& a, const StoreEntry& b) { return a.key < b.key; });
     return entries;
+}
+
+fs::path GoodCopyOf(const fs::path& save) { return WithSuffix(save, ".backup"); }
+
+std::string AgeText(std::chrono::seconds age) {
+    const long long s = age.count();
+    const auto unit = [](long long n, const char* one) {
+        return fmt::format("{} {}{}", n, one, n == 1 ? "" : "s");
+    };
+    if (s < 90) return unit(std::max(0LL, s), "second");
+    if (s < 90 * 60) return unit((s + 30) / 60, "minute");
+    if (s < 36 * 3600) return unit((s + 1800) / 3600, "hour");
+    return unit((s + 43200) / 86400, "day");
 }
 
 fs::path DefaultSavePath() {

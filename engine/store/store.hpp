@@ -42,6 +42,11 @@ class Store {
 
     // Whether what is written here outlives the process (a save file that can be written).
     virtual bool persistent() const { return false; }
+    // What a player must be told about the save (set aside, restored from its copy, read-only),
+    // one line each, as they were written to standard error when it was opened.
+    virtual std::vector<std::string> notices() const { return {}; }
+    // A moment to keep a copy of the save: the game is paused or closing.
+    virtual void KeepCopy() {}
 
     virtual bool HasKey(const std::string& key) = 0;
     // The game never deletes a key; this is the reset of all progress.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/keys.hpp"
 #include "app/session.hpp"
@@ -14,6 +15,7 @@
 #include "engine/services/service_settings.hpp"
 #include "engine/store/memory_store.hpp"
 #include "engine/store/sqlite_store.hpp"
+#include "tests/e2e/cafe_run.hpp"
 #include "tests/support/scoped_env.hpp"
 #include "tests/support/scratch_folder.hpp"
 
@@ -116,6 +118,62 @@ TEST(SaveOption, WindowSaysSoWhileProgressIsNotSaved) {
     engine::SqliteStore save(scratch / "save.db");
     ASSERT_TRUE(save.persistent());
     EXPECT_EQ(MemoryOnlyNotice(save), "");
+}
+
+TEST(SaveOption, WindowSaysWhatBecameOfADamagedSave) {
+    cafe_test::ScratchFolder scratch;
+    const fs::path save = scratch / "save.db";
+    std::ofstream(save, std::ios::binary) << "not a save";
+    ::testing::internal::CaptureStderr();
+    engine::SqliteStore fresh(save);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(SaveNotices(fresh).size(), 1u);
+    EXPECT_NE(SaveNotices(fresh)[0].find("set aside"), std::string::npos) << SaveNotices(fresh)[0];
+
+    engine::MemoryStore memory;
+    EXPECT_EQ(SaveNotices(memory), std::vector<std::string>{MemoryOnlyNotice(memory)});
+    engine::SqliteStore good(scratch / "good.db");
+    EXPECT_TRUE(SaveNotices(good).empty());
+}
+
+// A save damaged on disk between two plays: the next start sets it aside and plays on from the
+// copy the game kept when it closed, and `cafe keys` shows that copy meanwhile.
+TEST(DamagedSave, NextStartGetsTheProgressOfTheLastGoodCopyBack) {
+    cafe_test::ScratchFolder scratch;
+    const fs::path save = scratch / "save.db";
+    int coins = 0;
+    {
+        cafe_test::CafeRun run(std::make_unique<engine::SqliteStore>(save));
+        run.AddBot();
+        ASSERT_TRUE(run.hasBot());
+        run.RunSeconds(90);
+        coins = run.store().GetInt("Coins");
+        ASSERT_EQ(run.store().GetInt("0"), 1) << "the bot bought the storage room";
+    }
+    ASSERT_TRUE(fs::exists(engine::GoodCopyOf(save))) << "closing the game keeps a copy";
+    std::string bytes = ReadFile(save);
+    for (std::size_t i = 0; i < 100; ++i) bytes[i] = 'x';
+    std::ofstream(save, std::ios::binary | std::ios::trunc) << bytes;
+
+    StoreOptions options;
+    options.save = save.string();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunKeysCommand(options), 0);
+    const std::string listed = ::testing::internal::GetCapturedStdout();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(engine::GoodCopyOf(save).string()), std::string::npos) << said;
+    EXPECT_NE(listed.find("Coins"), std::string::npos) << listed;
+
+    ::testing::internal::CaptureStderr();
+    cafe_test::CafeRun again(std::make_unique<engine::SqliteStore>(save));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("put back its last good copy"), std::string::npos) << err;
+    EXPECT_EQ(again.store().GetInt("Coins"), coins);
+    EXPECT_EQ(again.store().GetInt("0"), 1);
+    const std::vector<std::string> notices = SaveNotices(again.store());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("restored"), std::string::npos) << notices[0];
 }
 
 }  // namespace

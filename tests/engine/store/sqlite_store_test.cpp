@@ -218,6 +218,8 @@ const DamageCase kDamaged[] = {
                  store.SetString("key" + std::to_string(i), std::string(40, 'v'));
          }
          fs::resize_file(p, fs::file_size(p) / 2);
+         // A save with no last good copy beside it (good_copy_test.cpp has the ones with one).
+         fs::remove(GoodCopyOf(p));
      }},
 };
 
