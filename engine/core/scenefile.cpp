@@ -75,6 +75,9 @@ Json ReadJson(const std::filesystem::path& path, const std::string& label) {
         return Json::parse(content);
     } catch (const Json::parse_error& e) {
         throw ContentError(label + ": not valid JSON: " + e.what());
+    } catch (const Json::exception& e) {
+        // A value the JSON reader cannot hold, such as a number beyond a double's range.
+        throw ContentError(label + ": a value cannot be read: " + e.what());
     }
 }
 
