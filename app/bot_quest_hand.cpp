@@ -1,13 +1,10 @@
 #include "app/bot_quest_hand.hpp"
 
-#include <string>
-
+#include "app/bot_touch.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/input.hpp"
-#include "engine/ui/uirect.hpp"
-#include "engine/ui/uisystem.hpp"
 #include "game/progression/quest.hpp"
 #include "game/progression/quest_button_panel.hpp"
 #include "game/progression/quest_system.hpp"
@@ -24,16 +21,6 @@ constexpr int kSettleFrames = 3;
 constexpr int kMostTaps = 12;
 // After a visit that claimed nothing the window is left alone this long (frames).
 constexpr int kRestFrames = 30 * 60;
-
-// The button whose clicks call `method` on the window (on its component or its object).
-Button* ButtonCalling(Scene& scene, const QuestSystem& window, const std::string& method) {
-    for (Button* b : scene.FindObjectsOfType<Button>(true))
-        for (const EventCall& call : b->onClick.calls)
-            if (call.method == method &&
-                (call.target.get() == &window || call.target.get() == &window.gameObject()))
-                return b;
-    return nullptr;
-}
 
 bool Shows(const Button* b) { return b && b->isActiveAndEnabled() && b->IsInteractable(); }
 
@@ -100,15 +87,7 @@ bool BotQuestHand::Play() {
 }
 
 bool BotQuestHand::Tap(Button& button) {
-    const UIRect* rect = UIRect::Of(button.gameObject());
-    Scene* scene = button.gameObject().scene();
-    if (!rect || !scene) return false;
-    Vector3 middle{0, 0, 0};
-    for (const Vector3& corner : rect->WorldCorners()) middle += corner * 0.25f;
-    const Vector2 at{middle.x, middle.y};
-    // Only where a finger would reach this button (not under another element, on screen).
-    if (UISystem::HandlerOf(scene->System<UISystem>().Raycast(at)) != &button) return false;
-    Input::BeginTouch(at);
+    if (!TouchButton(button)) return false;
     down_ = true;
     ++taps_;
     return true;

@@ -1,0 +1,21 @@
+#pragma once
+// Touches of the bot's hands on the screen's buttons, as a person's finger would make them.
+#include <string>
+
+namespace engine {
+class Button;
+class Component;
+class Scene;
+}  // namespace engine
+
+namespace cafe::app {
+
+// The button whose clicks call `method` on `target` (on the component or its object), or null.
+engine::Button* ButtonCalling(engine::Scene& scene, const engine::Component& target,
+                              const std::string& method);
+
+// Puts a finger down over the middle of `button` when a touch there reaches it (it is on
+// screen and nothing lies over it); the caller lifts it (Input::EndTouch) in the next frame.
+bool TouchButton(engine::Button& button);
+
+}  // namespace cafe::app
