@@ -247,9 +247,9 @@ std::string LinePlot(const Axes& axes, const std::vector<Series>& series,
 
 std::string TimelinePlot(const Axes& axes, const Rows& rows, const std::vector<Lane>& lanes,
                          const std::string& emptyText) {
-    constexpr double kRowHeight = 34;
-    constexpr double kLaneGap = 10;
-    constexpr double kLaneTitle = 18;  // the lane's name above its first row
+    constexpr double kRowHeight = 20;
+    constexpr double kLaneGap = 6;
+    constexpr double kLaneTitle = 16;  // the lane's name above its first row
     const std::size_t rowCount = std::max<std::size_t>(rows.labels.size(), 1);
     Frame f;
     f.xMax = axes.xMax;
@@ -262,23 +262,28 @@ std::string TimelinePlot(const Axes& axes, const Rows& rows, const std::vector<L
         entries.emplace_back(rows.labels[i], i < rows.colours.size() ? rows.colours[i] : "#000");
     const LegendLayout legend = LayOutLegend(entries);
     f.top = kTitleHeight + legend.height + 8;
-    const double laneHeight = kLaneTitle + kRowHeight * static_cast<double>(rowCount);
-    f.height =
-        (laneHeight + kLaneGap) * static_cast<double>(std::max<std::size_t>(lanes.size(), 1));
+    // A lane with nothing in it is one row high, to say so.
+    std::vector<double> laneTop, laneHeight;
+    double y = f.top;
+    for (const Lane& lane : lanes) {
+        const std::size_t laneRows = lane.marks.empty() ? 1 : rowCount;
+        laneTop.push_back(y);
+        laneHeight.push_back(kLaneTitle + kRowHeight * static_cast<double>(laneRows));
+        y += laneHeight.back() + kLaneGap;
+    }
+    f.height = std::max(y - f.top, kRowHeight);
     std::string out = Open(axes, f.bottom() + kBottom);
     out += Legend(entries, {}, legend);
-    // The lanes stand in for a y axis: each is named at the left, between its lines.
+    // The lanes stand in for a y axis: each is named inside, at its top left.
     out +=
         fmt::format("<g class=\"axis y\">\n<line x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\"/>\n",
                     kLeft, f.top, f.bottom());
-    for (std::size_t l = 0; l < lanes.size(); ++l) {
-        const double top = f.top + (laneHeight + kLaneGap) * static_cast<double>(l);
-        // Named inside the lane, at its top left, clear of the axis label.
+    for (std::size_t l = 0; l < lanes.size(); ++l)
         out += fmt::format(
             "<line class=\"grid\" x1=\"{0}\" y1=\"{1}\" x2=\"{2}\" y2=\"{1}\"/><text "
             "class=\"lane\" x=\"{3}\" y=\"{4}\">{5}</text>\n",
-            kLeft, top + laneHeight, kWidth - kRight, kLeft + 4, top + 12, Escape(lanes[l].name));
-    }
+            kLeft, laneTop[l] + laneHeight[l], kWidth - kRight, kLeft + 4, laneTop[l] + 12,
+            Escape(lanes[l].name));
     const double middle = f.top + f.height / 2;
     out += fmt::format(
         "<text class=\"y-label\" x=\"16\" y=\"{0}\" text-anchor=\"middle\" "
@@ -287,37 +292,46 @@ std::string TimelinePlot(const Axes& axes, const Rows& rows, const std::vector<L
     out += XAxis(f, axes.xLabel);
     for (std::size_t l = 0; l < lanes.size(); ++l) {
         const Lane& lane = lanes[l];
-        const double top = f.top + (laneHeight + kLaneGap) * static_cast<double>(l);
+        const double top = laneTop[l] + kLaneTitle;
         if (lane.marks.empty()) {
             out += fmt::format(
                 "<text class=\"empty\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">{}: {}</text>\n",
-                (kLeft + kWidth - kRight) / 2, top + laneHeight / 2 + 4, Escape(lane.name),
+                (kLeft + kWidth - kRight) / 2, top + kRowHeight / 2 + 4, Escape(lane.name),
                 Escape(emptyText));
             continue;
         }
         out += fmt::format("<g class=\"series\" data-label=\"{}\" data-points=\"{}\">\n",
                            Escape(lane.name), lane.marks.size());
-        // A label that would run into the one before it in its row is left to the tooltip.
+        // A label that would run into the next dot of its row, or the label before it, is left
+        // to the tooltip (and the table of events under the plot): of a cluster of events the
+        // last is named.
         std::vector<double> freeFrom(rowCount, 0);
-        for (const Mark& m : lane.marks) {
-            const double y = top + kLaneTitle + kRowHeight * (static_cast<double>(m.row) + 0.5);
-            const std::string colour =
-                m.row >= 0 && static_cast<std::size_t>(m.row) < rows.colours.size()
-                    ? rows.colours[static_cast<std::size_t>(m.row)]
-                    : "#000";
-            out += fmt::format(
-                "<circle cx=\"{}\" cy=\"{}\" r=\"4\" fill=\"{}\"><title>{}</title></circle>\n",
-                f.X(m.t), y, colour, Escape(m.title));
+        std::vector<double> nextX(lane.marks.size(), kWidth * 2);
+        std::vector<double> seen(rowCount, kWidth * 2);
+        for (std::size_t i = lane.marks.size(); i-- > 0;) {
+            const Mark& m = lane.marks[i];
             const auto r =
                 static_cast<std::size_t>(std::clamp(m.row, 0, static_cast<int>(rowCount) - 1));
-            const double x = f.X(m.t) + 5;
-            if (x < freeFrom[r] || m.label.empty()) continue;
-            // At -25 degrees a label's run across is about 0.8 of its length at 10 px.
-            freeFrom[r] = x + 0.8 * 5.5 * static_cast<double>(m.label.size()) + 4;
+            nextX[i] = seen[r];
+            seen[r] = f.X(m.t);
+        }
+        for (std::size_t i = 0; i < lane.marks.size(); ++i) {
+            const Mark& m = lane.marks[i];
+            const auto r =
+                static_cast<std::size_t>(std::clamp(m.row, 0, static_cast<int>(rowCount) - 1));
+            const double my = Tenth(top + kRowHeight * (static_cast<double>(r) + 0.5));
+            const std::string colour = r < rows.colours.size() ? rows.colours[r] : "#000";
             out += fmt::format(
-                "<text class=\"mark\" x=\"{0}\" y=\"{1}\" transform=\"rotate(-25 {0} "
-                "{1})\">{2}</text>\n",
-                x, y - 5, Escape(m.label));
+                "<circle cx=\"{}\" cy=\"{}\" r=\"4\" fill=\"{}\"><title>{}</title></circle>\n",
+                f.X(m.t), my, colour, Escape(m.title));
+            const double x = f.X(m.t) + 6;
+            const double width = 5.6 * static_cast<double>(m.label.size());
+            if (x < freeFrom[r] || m.label.empty() || x + width > kWidth ||
+                x + width > nextX[i] - 4)
+                continue;
+            freeFrom[r] = x + width + 6;
+            out += fmt::format("<text class=\"mark\" x=\"{}\" y=\"{}\">{}</text>\n", x, my + 4,
+                               Escape(m.label));
         }
         out += "</g>\n";
     }

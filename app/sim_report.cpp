@@ -111,12 +111,12 @@ double Minutes(const ReportSetup& setup, const std::vector<SeedRun>& runs) {
     double m = setup.minutes;
     for (const SeedRun& run : runs) m = std::max(m, run.timeline.seconds / 60.0);
     // The game clock sums frame times: 3 minutes may come out a hair above.
-    return std::round(m * 1e6) / 1e6;
+    return std::round(m * 1e4) / 1e4;
 }
 
 // Counts per game minute as a staircase: the count of minute m holds from m to m + 1.
 std::vector<std::pair<double, double>> PerMinute(const std::vector<double>& times, double minutes) {
-    const auto n = static_cast<std::size_t>(std::max(1.0, std::ceil(minutes - 1e-6)));
+    const auto n = static_cast<std::size_t>(std::max(1.0, std::ceil(minutes - 1e-4)));
     std::vector<double> counts(n, 0);
     for (double t : times) counts[std::min(n - 1, MinuteOf(t))] += 1;
     std::vector<std::pair<double, double>> points;

@@ -77,9 +77,11 @@ std::vector<Payment> PaymentsFrom(const json& j) {
 }  // namespace
 
 // What happens at game time t happened in the frame that ended then: at t = 60 exactly, in
-// the first minute. The game clock sums frame times, so "exactly" is within a microsecond.
+// the first minute. The game clock sums frame times (floats), so "exactly" is within a
+// millisecond, or a ten-millionth of a long run.
 std::size_t MinuteOf(double t) {
-    const double minutes = std::ceil(t / 60.0 - 1e-6) - 1;
+    const double slack = 1e-3 + std::fabs(t) * 1e-7;
+    const double minutes = std::ceil((t - slack) / 60.0) - 1;
     return minutes > 0 ? static_cast<std::size_t>(minutes) : 0;
 }
 
