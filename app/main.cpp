@@ -31,6 +31,15 @@ int main(int argc, char** argv) try {
     simCommand->add_flag("--log", sim.log, "show the game's console lines");
     simCommand->add_option("--scene", sim.scene,
                            "build index of the scene to run, or a scene file (default: the cafe)");
+    simCommand->add_option("--report", sim.report,
+                           "write the balance report's page here (its figures beside it as .json)");
+    simCommand->add_option("--seeds", sim.seeds,
+                           "with --report: seeds to run, from --seed on (default 1)");
+    simCommand->add_option("--jobs", sim.jobs,
+                           "with --report: seeds run at once (default: one per core)");
+    // Between a report and the processes it starts.
+    simCommand->add_flag("--timeline", sim.timeline)->group("");
+    simCommand->add_option("--progress-fd", sim.progressFd)->group("");
 
     ScriptOptions script;
     CLI::App* scriptCommand =

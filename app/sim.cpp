@@ -8,10 +8,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "app/bot.hpp"
+#include "app/progress_bar.hpp"
 #include "app/sim_figures.hpp"
+#include "app/sim_report.hpp"
+#include "app/sim_seeds.hpp"
+#include "app/sim_timeline.hpp"
 #include "app/watched_store.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -35,32 +40,6 @@ double PeakMemoryMb() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-// A one-line bar on standard error, redrawn a few times a second.
-class ProgressBar {
-  public:
-    explicit ProgressBar(bool shown) : shown_(shown) {}
-    void Show(double done, double total, double speed) {
-        if (!shown_) return;
-        const auto now = Clock::now();
-        if (now - last_ < std::chrono::milliseconds(100)) return;
-        last_ = now;
-        const double part = total > 0 ? std::clamp(done / total, 0.0, 1.0) : 1.0;
-        constexpr int kWidth = 30;
-        const int filled = static_cast<int>(part * kWidth);
-        fmt::print(stderr, "\r[{}{}] {:3.0f}%  {:.1f}/{:.1f} game min  {:.0f}x ",
-                   std::string(filled, '#'), std::string(kWidth - filled, '.'), part * 100,
-                   done / 60, total / 60, speed);
-        std::fflush(stderr);
-    }
-    void Clear() {
-        if (shown_) fmt::print(stderr, "\r\033[K");
-    }
-
-  private:
-    bool shown_;
-    Clock::time_point last_{};
-};
-
 struct Summary {
     double gameSeconds = 0, wallSeconds = 0, speed = 0;
     std::uint64_t frames = 0;
@@ -83,7 +62,7 @@ std::string FigureText(const std::optional<long long>& v) {
     return v ? std::to_string(*v) : "- (not reported)";
 }
 
-void PrintJson(const Summary& s) {
+nlohmann::json SummaryJson(const Summary& s) {
     nlohmann::json j = {
         {"game_seconds", Round(s.gameSeconds, 3)},
         {"wall_seconds", Round(s.wallSeconds, 6)},
@@ -107,7 +86,122 @@ void PrintJson(const Summary& s) {
         for (const BotFigure& f : s.botReport) bot[f.name] = f.value;
         j["bot"] = bot;
     }
+    return j;
+}
+
+void PrintJson(const nlohmann::json& j) {
     fmt::print("{}\n", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+// The game time so far, as one line on the progress pipe a parent `cafe sim --report` reads.
+void TellProgress(int fd, double seconds) {
+    if (fd < 0) return;
+    const std::string line = fmt::format("{:.3f}\n", seconds);
+    // A parent gone away (or a descriptor that is no pipe) only ends the telling.
+    if (write(fd, line.data(), line.size()) < 0) return;
+}
+
+// One seed's summary and time line, out of what its process printed.
+std::optional<SeedRun> ReadSeedRun(const SeedProcess& child, std::string& problem) {
+    try {
+        const std::size_t end = child.out.find_last_not_of('\n');
+        const std::size_t begin = end == std::string::npos ? 0 : child.out.rfind('\n', end);
+        const std::string line = child.out.substr(begin == std::string::npos ? 0 : begin + 1);
+        nlohmann::json summary = nlohmann::json::parse(line);
+        SeedRun run;
+        run.seed = child.seed;
+        run.timeline = SimTimeline::FromJson(summary.at("timeline"));
+        summary.erase("timeline");
+        run.summary = std::move(summary);
+        return run;
+    } catch (const nlohmann::json::exception& e) {
+        problem = fmt::format("seed {} gave no summary to read ({})", child.seed, e.what());
+        return std::nullopt;
+    }
+}
+
+// `cafe sim --report`: every seed in a process of its own, then the page and its JSON.
+int RunReport(const SimOptions& options) {
+    namespace fs = std::filesystem;
+    if (options.seeds < 1 || options.seeds > 10000) {
+        fmt::print(stderr, "cafe sim: --seeds is from 1 to 10000\n");
+        return 2;
+    }
+    if (options.jobs < 0) {
+        fmt::print(stderr, "cafe sim: --jobs is 1 or more\n");
+        return 2;
+    }
+    if (!options.store.save.empty()) {
+        fmt::print(stderr,
+                   "cafe sim: a report plays every seed from a fresh store in memory; leave out "
+                   "--save\n");
+        return 2;
+    }
+    const fs::path page(options.report);
+    const fs::path folder = page.has_parent_path() ? page.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) || fs::is_directory(page, ec)) {
+        fmt::print(stderr, "cafe sim: cannot write the report {}: {}\n", options.report,
+                   fs::is_directory(page, ec)
+                       ? "it is a folder"
+                       : "its folder " + folder.string() + " does not exist");
+        return 2;
+    }
+    if (ReportJsonPath(options.report) == options.report) {
+        fmt::print(stderr, "cafe sim: the report {} needs a name that does not end in .json\n",
+                   options.report);
+        return 2;
+    }
+
+    SeedRunPlan plan;
+    plan.args = {"sim",    "--memory",   "--minutes",     fmt::format("{}", options.minutes),
+                 "--json", "--timeline", "--progress-fd", std::to_string(kProgressFd)};
+    if (options.bot) plan.args.emplace_back("--bot");
+    if (!options.scene.empty()) {
+        plan.args.emplace_back("--scene");
+        plan.args.push_back(options.scene);
+    }
+    for (int i = 0; i < options.seeds; ++i)
+        plan.seeds.push_back(options.seed + static_cast<std::uint64_t>(i));
+    plan.jobs = std::min(options.jobs > 0 ? options.jobs : DefaultJobs(), options.seeds);
+    plan.secondsEach = options.minutes * 60.0;
+    plan.showProgress = isatty(STDERR_FILENO) == 1;
+
+    const auto start = Clock::now();
+    const std::vector<SeedProcess> children = RunSeedProcesses(plan);
+    int code = 0;
+    for (const SeedProcess& child : children)
+        if (!child.ok() && !child.stopped) {
+            fmt::print(stderr, "cafe sim: {}\n", child.Failure());
+            code = code != 0 ? code : (child.exitCode == 2 ? 2 : 1);
+        }
+    if (code != 0) return code;
+
+    std::vector<SeedRun> runs;
+    for (const SeedProcess& child : children) {
+        std::string problem;
+        std::optional<SeedRun> run = ReadSeedRun(child, problem);
+        if (!run) {
+            fmt::print(stderr, "cafe sim: {}\n", problem);
+            return 1;
+        }
+        runs.push_back(std::move(*run));
+    }
+    ReportSetup setup{options.minutes, options.scene, options.bot};
+    if (const std::string problem = WriteReport(options.report, setup, runs); !problem.empty()) {
+        fmt::print(stderr, "cafe sim: {}\n", problem);
+        return 1;
+    }
+    fmt::print("report            {} ({} {}, {} at once, {:.1f} s)\n", options.report, runs.size(),
+               runs.size() == 1 ? "seed" : "seeds", plan.jobs, Seconds(Clock::now() - start));
+    fmt::print("figures           {}\n", ReportJsonPath(options.report));
+    for (const SeedRun& run : runs)
+        fmt::print("seed {:<12} coins {}, earned {}, customers {}, bought {}\n", run.seed,
+                   run.summary.value("coins", nlohmann::json()).dump(),
+                   run.summary.value("coins_earned", nlohmann::json()).dump(),
+                   run.summary.value("customers_paid", nlohmann::json()).dump(),
+                   run.summary.value("buildings_bought", nlohmann::json()).dump());
+    return 0;
 }
 
 void PrintText(const Summary& s) {
@@ -139,6 +233,17 @@ int RunSimCommand(const SimOptions& options) {
         fmt::print(stderr, "cafe sim: --minutes is from 0 to 100000\n");
         return 2;
     }
+    if (!options.report.empty()) {
+        if (options.bot && !MakeBot()) {
+            fmt::print(stderr, "cafe sim: no bot is built in this version; run without --bot\n");
+            return 2;
+        }
+        return RunReport(options);
+    }
+    if (options.seeds != 1) {
+        fmt::print(stderr, "cafe sim: --seeds is for --report (one page over the seeds)\n");
+        return 2;
+    }
     std::unique_ptr<Bot> bot;
     if (options.bot) {
         bot = MakeBot();
@@ -153,7 +258,9 @@ int RunSimCommand(const SimOptions& options) {
     StoreOptions storeOptions = options.store;
     if (storeOptions.save.empty()) storeOptions.memory = true;
     // Made before the session, so they outlive the writes of the scene's teardown.
+    SimTimeline timeline;
     std::vector<std::unique_ptr<SimObserver>> observers = MakeSimObservers();
+    if (options.timeline) observers.push_back(std::make_unique<TimelineRecorder>(timeline));
     auto watched = std::make_unique<WatchedStore>(OpenStore(storeOptions));
     WatchedStore& store = *watched;
     try {
@@ -188,6 +295,7 @@ int RunSimCommand(const SimOptions& options) {
             s.frameUsMax = std::max(s.frameUsMax, us);
             for (auto& o : observers) o->AfterFrame(e);
             if ((i & 255) == 0) {
+                TellProgress(options.progressFd, e.clock().unscaledTime);
                 const double wall = Seconds(Clock::now() - start);
                 bar.Show(e.clock().unscaledTime, total, wall > 0 ? e.clock().time / wall : 0);
             }
@@ -201,9 +309,11 @@ int RunSimCommand(const SimOptions& options) {
         for (auto& o : observers) o->Fill(e, s.figures);
         if (bot) s.botReport = bot->Report();
         s.rssMb = PeakMemoryMb();
-        if (options.json)
-            PrintJson(s);
-        else
+        if (options.json) {
+            nlohmann::json j = SummaryJson(s);
+            if (options.timeline) j["timeline"] = timeline.ToJson();
+            PrintJson(j);
+        } else
             PrintText(s);
         return 0;
     } catch (const engine::ContentError& err) {

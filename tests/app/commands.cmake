@@ -132,6 +132,22 @@ cafe_command_test(NAME sim_missing_scene_file RC 2
 cafe_command_test(NAME sim_broken_scene_file RC 1 CONTENT ${CAFE_FAILS}/content
   ARGS "sim|--memory|--minutes|0.01|--scene|${CAFE_FAILS}/content/scenes/broken.json"
   OUTPUT "cafe sim: content error: .*broken.json: object 'box': field 'position': ")
+# The balance report: the seeds one after another with --jobs 1, a seed's failure named with
+# its seed, and the options it refuses.
+cafe_command_test(NAME sim_report_one_job_at_a_time RC 0
+  ARGS "sim|--minutes|0.2|--seeds|3|--seed|5|--jobs|1|--report|${CAFE_SCRATCH}/jobs.html"
+  OUTPUT "report .*jobs.html \\(3 seeds, 1 at once.*seed 5 .*seed 6 .*seed 7 ")
+cafe_command_test(NAME sim_report_seed_failure RC 1 CONTENT ${CAFE_FAILS}/content
+  ARGS "sim|--minutes|0.01|--report|${CAFE_SCRATCH}/broken.html|--scene|${CAFE_FAILS}/content/scenes/broken.json"
+  OUTPUT "cafe sim: seed 1 failed \\(exit 1\\): cafe sim: content error: .*broken.json: object 'box'")
+cafe_command_test(NAME sim_report_without_save RC 2
+  ARGS "sim|--save|${CAFE_SCRATCH}/report.db|--report|${CAFE_SCRATCH}/saved.html"
+  OUTPUT "a report plays every seed from a fresh store in memory; leave out --save")
+cafe_command_test(NAME sim_seeds_need_a_report RC 2 ARGS "sim|--memory|--seeds|2"
+  OUTPUT "--seeds is for --report")
+cafe_command_test(NAME sim_report_in_a_missing_folder RC 2
+  ARGS "sim|--report|${CAFE_SCRATCH}/no_such_folder/r.html"
+  OUTPUT "cannot write the report .*r.html: its folder .*no_such_folder does not exist")
 cafe_command_test(NAME unknown_command_named RC 2 ARGS "bogus|--memory"
   OUTPUT "cafe: unknown command 'bogus' \\(the commands are play, sim, script, keys")
 
