@@ -163,6 +163,7 @@ IngredientBox* BotScene::StorageShelfFor(Food::ingredientsName name) const {
 }
 
 IngredientBox* BotScene::MealShelf() const {
+    if (focused) return dishShelf.get();
     for (const Ref<IngredientBox>& s : shelves)
         if (s && !s->infinite && s->isFood && Usable(&s->gameObject())) return s.get();
     return nullptr;
@@ -170,13 +171,17 @@ IngredientBox* BotScene::MealShelf() const {
 
 BlankTable* BotScene::Table() const {
     for (const Ref<BlankTable>& t : tables)
-        if (t && t->buildingLevel > 0 && t->gameObject().activeInHierarchy()) return t.get();
+        if (t && t->buildingLevel > 0 && t->gameObject().activeInHierarchy() &&
+            (!focused || t->outputFoodName == dish))
+            return t.get();
     return nullptr;
 }
 
 Furnace* BotScene::Oven() const {
     for (const Ref<Furnace>& f : ovens)
-        if (f && f->buildingLevel > 0 && f->gameObject().activeInHierarchy()) return f.get();
+        if (f && f->buildingLevel > 0 && f->gameObject().activeInHierarchy() &&
+            (!focused || f->outputFoodName == dish))
+            return f.get();
     return nullptr;
 }
 
@@ -198,6 +203,7 @@ CashHolder* BotScene::Starter() const {
 }
 
 CashHolder* BotScene::TillPile() const {
+    if (pile) return pile.get();
     // The pile the first hall's customers pay into, else any pile that is not the starter.
     if (line && !line->moneyPacks.empty() && line->moneyPacks.front())
         return line->moneyPacks.front().get();
@@ -219,6 +225,7 @@ bool BotScene::PileReady(const CashHolder& pile) const {
 // ---- customers --------------------------------------------------------------------------------
 
 bool BotScene::CustomerAtTill() const {
+    if (payerAtTill) return true;
     if (!line || line->clients5.empty() || !line->clients5.front()) return false;
     const auto& heads = line->queryPoint;
     if (static_cast<int>(heads.size()) <= kPayingLine || !heads[kPayingLine]) return false;
@@ -227,6 +234,7 @@ bool BotScene::CustomerAtTill() const {
 }
 
 int BotScene::MealsWanted() const {
+    if (focused) return dishWanted;
     if (!line) return 0;
     // Summed wide and capped: an order count is whatever the customer holds.
     long long wanted = 0;

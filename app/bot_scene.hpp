@@ -105,6 +105,17 @@ class BotScene {
     engine::Ref<PlayerMovement> movement;
     engine::Ref<engine::GameObject> player;
     engine::Ref<Tutorial> tutorial;
+
+    // What the halls' part of the bot has the stations above look at (see bot_halls.hpp): the
+    // dish being made (Table, Oven, MealShelf and MealsWanted follow it when `focused`), the
+    // shelf its meals go to, a payer waiting at `till` (any hall's or the drive-thru's), and
+    // the pile to collect.
+    bool focused = false;
+    Food::blankOrMealName dish = Food::blankOrMealName::Pizza_Margaritta;
+    engine::Ref<IngredientBox> dishShelf;
+    int dishWanted = 0;
+    bool payerAtTill = false;
+    engine::Ref<CashHolder> pile;
 };
 
 }  // namespace cafe::app

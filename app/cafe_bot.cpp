@@ -81,6 +81,7 @@ CafeBot::~CafeBot() = default;
 
 void CafeBot::Begin(Engine& engine) {
     scene_.Find(engine.scene());
+    halls_.Find(engine.scene(), scene_);
     questHand_.Find(engine.scene());
     if (scene_.movement) walker_.set_reach(scene_.movement->mult);
     if (scene_.player)
@@ -91,6 +92,7 @@ void CafeBot::Begin(Engine& engine) {
 
 void CafeBot::BeforeFrame(Engine&) {
     if (!scene_.player) return;
+    halls_.FollowTheGame(scene_);
     const bool cutting = scene_.cutGame && scene_.cutGame->gameInProgress;
     if (cutting && !wasCutting_) ++games_;
     wasCutting_ = cutting;
@@ -113,6 +115,7 @@ void CafeBot::BeforeFrame(Engine&) {
         return;
     }
     if (--decideIn_ <= 0 || held_) {
+        halls_.Focus(scene_);
         task_ = Choose();
         avoid_ = KeepOut(task_.job);
         decideIn_ = kDecideEvery;
@@ -377,6 +380,7 @@ std::vector<FloorArea> CafeBot::KeepOut(Job job) const {
     if (scene_.trash && job != Job::Trash)
         if (const BoxCollider* box = ColliderOf<BoxCollider>(scene_.trash.get()))
             out.push_back(AreaOf(*box));
+    halls_.KeepOut(scene_, job == Job::Cut, out);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/bot.hpp"
+#include "app/bot_halls.hpp"
 #include "app/bot_knife.hpp"
 #include "app/bot_quest_hand.hpp"
 #include "app/bot_scene.hpp"
@@ -90,6 +91,7 @@ class CafeBot final : public Bot {
     void Note(Job job);
 
     BotScene scene_;
+    BotHalls halls_;
     BotWalker walker_;
     BotKnife knife_;
     BotQuestHand questHand_;

@@ -79,6 +79,9 @@ nlohmann::json SummaryJson(const Summary& s) {
                                  ? nlohmann::json(Round(*s.figures.tutorialDoneAt, 3))
                                  : nlohmann::json()},
         {"quests_claimed", Figure(s.figures.questsClaimed)},
+        {"cars_paid", Figure(s.figures.carsPaid)},
+        {"all_bought_at", s.figures.allBoughtAt ? nlohmann::json(Round(*s.figures.allBoughtAt, 3))
+                                                : nlohmann::json()},
         {"rss_mb", Round(s.rssMb, 1)},
     };
     if (!s.botReport.empty()) {
@@ -222,6 +225,10 @@ void PrintText(const Summary& s) {
                : s.figures.tutorialStage ? std::string("- (not finished)")
                                          : std::string("- (no tutorial)"));
     fmt::print("quests claimed    {}\n", FigureText(s.figures.questsClaimed));
+    fmt::print("cars paid         {}\n", FigureText(s.figures.carsPaid));
+    fmt::print("all bought at     {}\n", s.figures.allBoughtAt
+                                             ? fmt::format("{:.1f} s", *s.figures.allBoughtAt)
+                                             : std::string("- (not all)"));
     fmt::print("peak memory       {:.1f} MB\n", s.rssMb);
     for (const BotFigure& f : s.botReport) fmt::print("bot: {:<12} {}\n", f.name, f.text);
 }

@@ -29,6 +29,10 @@ struct SimFigures {
     std::optional<long long> tutorialStage;
     std::optional<double> tutorialDoneAt;
     std::optional<long long> questsClaimed;
+    // Drive-thru cars that paid, and the game seconds at which the last building of the
+    // unlock chain was bought (0 when all were bought before the run; empty while one is not).
+    std::optional<long long> carsPaid;
+    std::optional<double> allBoughtAt;
 };
 
 class SimObserver {

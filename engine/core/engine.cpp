@@ -147,8 +147,20 @@ GameObject& Instantiate(const GameObject& original, Vector3 position, Quaternion
 GameObject& Instantiate(const GameObject& original, Transform* parent) {
     return Engine::Current().scene().Instantiate(original, parent);
 }
-void Destroy(GameObject& object, float delay) { Engine::Current().scene().Destroy(object, delay); }
+// Through the object's own scene: while a scene is being torn down the engine no longer holds
+// it, and a behaviour switched off by the teardown may still destroy what it made.
+void Destroy(GameObject& object, float delay) {
+    if (Scene* own = object.scene()) {
+        own->Destroy(object, delay);
+        return;
+    }
+    Engine::Current().scene().Destroy(object, delay);
+}
 void Destroy(Component& component, float delay) {
+    if (Scene* own = component.gameObject().scene()) {
+        own->Destroy(component, delay);
+        return;
+    }
     Engine::Current().scene().Destroy(component, delay);
 }
 

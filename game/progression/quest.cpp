@@ -7,13 +7,16 @@
 #include "engine/store/prefs.hpp"
 #include "engine/ui/button.hpp"
 #include "game/core/tweens.hpp"
+#include "game/customers/car_client.hpp"
 #include "game/customers/client.hpp"
 #include "game/economy/wallet.hpp"
 #include "game/progression/quest_button_panel.hpp"
 #include "game/progression/quest_system.hpp"
 #include "game/services/analytics_manager.hpp"
 #include "game/services/saved_keys.hpp"
+#include "game/stations/drive_thru.hpp"
 #include "game/stations/ingredient_box.hpp"
+#include "game/stations/pasta_hall.hpp"
 #include "game/workers/worker.hpp"
 
 namespace cafe {
@@ -68,8 +71,14 @@ Notification* Quest::NotificationFor(QuestType type) {
             return &Client::manageClientAction;
         case QuestType::SpeedUpWorker:
             return &Worker::speedUpWorkerAction;
-        // Pizza slicing, hiring and upgrading workers, car customers and
-        // the two big unlocks get their quests when their classes come into the game.
+        case QuestType::ManageCarClients:
+            return &CarClient::manageCarClientAction;
+        case QuestType::UnlockDriveThru:
+            return &DriveThru::driveThruBoughtAction;
+        case QuestType::UnlockSecondHall:
+            return &PastaHall::doorTo2HallAction;
+        // Pizza slicing, hiring and upgrading workers get their quests when their classes
+        // come into the game.
         // BuyBuilding is fed by nothing.
         default:
             return nullptr;

@@ -209,7 +209,7 @@ TEST_F(CafeTutorial, TheQuestWindowOpensFromItsButtonCountsACustomerServedAndPay
     EXPECT_TRUE(open->gameObject().activeInHierarchy());
     open->Click();
     EXPECT_TRUE(window.gameObject().activeSelf());
-    ASSERT_EQ(window.activeQuests.size(), 2u);
+    ASSERT_EQ(window.activeQuests.size(), 5u);
     Quest* serve = nullptr;
     for (auto& q : window.activeQuests) {
         EXPECT_TRUE(q->gameObject().activeInHierarchy()) << q->questStruct.questName;

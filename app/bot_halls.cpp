@@ -1,0 +1,251 @@
+#include "app/bot_halls.hpp"
+
+#include <algorithm>
+#include <climits>
+
+#include "app/bot_scene.hpp"
+#include "engine/core/gameobject.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/physics/collider.hpp"
+#include "game/core/menu.hpp"
+#include "game/core/pick_up_objects.hpp"
+#include "game/customers/car_client.hpp"
+#include "game/customers/car_line.hpp"
+#include "game/customers/client.hpp"
+#include "game/customers/client_line.hpp"
+#include "game/economy/cash_holder.hpp"
+#include "game/minigames/ingredient_cut.hpp"
+#include "game/minigames/ingredient_drop.hpp"
+#include "game/stations/blank_table.hpp"
+#include "game/stations/furnace.hpp"
+#include "game/stations/ingredient_box.hpp"
+#include "game/stations/output_table_work_space.hpp"
+#include "game/stations/work_space_collision.hpp"
+
+namespace cafe::app {
+
+using namespace engine;
+using Action = WorkSpaceCollision::Action;
+
+namespace {
+
+constexpr int kReserve = 2;              // meals kept ready beyond what is asked for
+constexpr float kAtHeadDistance = 1.0f;  // a payer this close to its head position waits
+
+template <class T>
+std::vector<Ref<T>> AllOf(Scene& scene) {
+    std::vector<Ref<T>> out;
+    for (T* c : scene.FindObjectsOfType<T>(true)) out.emplace_back(c);
+    return out;
+}
+
+const FoodManager* Bottom(const BotScene& view) {
+    const PickUpObjects* stack = view.Stack();
+    if (!stack || stack->inventory.empty() || !stack->inventory.front()) return nullptr;
+    return stack->inventory.front()->GetComponent<FoodManager>();
+}
+
+bool Waits(const Client* c, const Transform* head) {
+    if (!c || !head) return false;
+    const Vector3 a = c->transform().position();
+    const Vector3 b = head->position();
+    return Magnitude(Vector3(a.x - b.x, 0, a.z - b.z)) <= kAtHeadDistance;
+}
+
+}  // namespace
+
+void BotHalls::Find(Scene& scene, BotScene& view) {
+    cutGames_ = AllOf<IngredientCut>(scene);
+    toppingGames_ = AllOf<IngredientDrop>(scene);
+    tills_ = AllOf<OutputTableWorkSpace>(scene);
+    cars_ = scene.FindObjectOfType<CarLine>(true);
+    many_ = view.tables.size() > 1;
+}
+
+void BotHalls::FollowTheGame(BotScene& view) const {
+    for (std::size_t i = 0; i < cutGames_.size(); ++i) {
+        const IngredientCut* game = cutGames_[i].get();
+        const IngredientDrop* topping = i < toppingGames_.size() ? toppingGames_[i].get() : nullptr;
+        if ((game && game->gameInProgress) || (topping && topping->gameInProgress)) {
+            view.cutGame = cutGames_[i];
+            // The topping stage of this game is the one inside it.
+            view.toppingGame = game ? game->dropMiniGame : nullptr;
+            return;
+        }
+    }
+    if (const BlankTable* table = view.Table())
+        if (table->cookMiniGame)
+            if (auto* game = table->cookMiniGame->GetComponent<IngredientCut>()) {
+                view.cutGame = game;
+                view.toppingGame = game->dropMiniGame;
+            }
+}
+
+int BotHalls::CarWants(Food::blankOrMealName dish) const {
+    const CarClient* car = cars_ ? cars_->pizzaCar.get() : nullptr;
+    if (!car || !car->menuChecked) return 0;
+    int wanted = 0;
+    for (std::size_t k = 0; k < car->order.size() && k < car->orderCount.size(); ++k)
+        if (car->order[k] == dish) wanted += std::max(0, car->orderCount[k]);
+    return wanted;
+}
+
+int BotHalls::Wanted(const BotScene& view, Food::blankOrMealName dish) const {
+    long long wanted = CarWants(dish);
+    if (view.line && Menu::Instance)
+        for (int i = 0; i < std::min(4, Menu::Instance->GetMealCount()); ++i) {
+            if (Menu::Instance->GetMealName(i) != dish) continue;
+            if (const auto* queue = view.line->Queue(i))
+                for (const Ref<Client>& c : *queue) {
+                    if (!c) continue;
+                    wanted += !c->menuChecked || c->orderCount.empty()
+                                  ? 1
+                                  : std::max(0, c->orderCount.front());
+                }
+        }
+    return static_cast<int>(std::min<long long>(wanted, 1 << 20));
+}
+
+int BotHalls::OnTheirWay(const BotScene& view, Food::blankOrMealName dish) const {
+    int ready = 0;
+    for (const Ref<IngredientBox>& s : view.shelves)
+        if (s && s->isFood && !s->infinite && view.Usable(&s->gameObject()) &&
+            s->GetFoodName() == dish)
+            ready += s->GetInredientsCount();
+    for (const Ref<BlankTable>& t : view.tables)
+        if (t && t->outputFoodName == dish && t->buildingLevel > 0) ready += t->GetBlanksCount();
+    for (const Ref<Furnace>& f : view.ovens)
+        if (f && f->outputFoodName == dish && f->buildingLevel > 0 && !f->sliceMiniGame)
+            ready += f->GetMealsCount();
+    return ready;
+}
+
+void BotHalls::Focus(BotScene& view) const {
+    FocusTill(view);
+    FocusPile(view);
+    if (!many_) return;
+    view.focused = false;
+    // The dishes that can be made: a bought table and oven, and a shelf to put them on.
+    Food::blankOrMealName best = Food::blankOrMealName::Pizza_Margaritta;
+    int bestShort = INT_MIN;
+    bool any = false;
+    const FoodManager* inHand = Bottom(view);
+    for (const Ref<BlankTable>& t : view.tables) {
+        if (!t || t->buildingLevel == 0 || !t->gameObject().activeInHierarchy()) continue;
+        const Food::blankOrMealName dish = t->outputFoodName;
+        const bool baked = std::any_of(view.ovens.begin(), view.ovens.end(), [&](const auto& f) {
+            return f && f->outputFoodName == dish && f->buildingLevel > 0;
+        });
+        if (!baked) continue;
+        int shortBy = Wanted(view, dish) + kReserve - OnTheirWay(view, dish);
+        if (inHand && inHand->type != Food::foodType::Ingredient && inHand->foodName == dish)
+            shortBy = INT_MAX;  // what is in hand is finished first
+        if (!any || shortBy > bestShort) {
+            best = dish;
+            bestShort = shortBy;
+            any = true;
+        }
+    }
+    if (!any) return;
+    view.focused = true;
+    view.dish = best;
+    view.dishWanted = Wanted(view, best);
+    // Its meals go to the drive-thru while the car there still needs them, else to the hall.
+    IngredientBox* hall = nullptr;
+    IngredientBox* drive = nullptr;
+    for (const Ref<IngredientBox>& s : view.shelves) {
+        if (!s || !s->isFood || s->infinite || !view.Usable(&s->gameObject()) ||
+            s->GetFoodName() != best)
+            continue;
+        const bool atDrive = cars_ && !cars_->mealsBox.empty() &&
+                             std::any_of(cars_->mealsBox.front().mealsBoxes.begin(),
+                                         cars_->mealsBox.front().mealsBoxes.end(),
+                                         [&](const auto& m) { return m.get() == s.get(); });
+        (atDrive ? drive : hall) = s.get();
+    }
+    const bool carNeeds = drive && CarWants(best) > drive->GetInredientsCount();
+    view.dishShelf = carNeeds || !hall ? drive : hall;
+}
+
+void BotHalls::FocusTill(BotScene& view) const {
+    view.payerAtTill = false;
+    if (tills_.size() < 2) return;
+    const ClientLine* line = view.line.get();
+    if (line && line->queryPoint.size() > 5)
+        for (int q : {4, 5}) {
+            const auto* queue = line->Queue(q);
+            if (!queue || queue->empty()) continue;
+            const Client* head = queue->front().get();
+            if (!Waits(head, line->queryPoint[static_cast<std::size_t>(q)].get())) continue;
+            // The till whose pay point is nearest this payer.
+            OutputTableWorkSpace* nearest = nullptr;
+            float best = 1e30f;
+            for (const auto& t : tills_) {
+                if (!t || !t->clientPayTrigger || !t->gameObject().activeInHierarchy()) continue;
+                const float d = Magnitude(t->clientPayTrigger->transform().position() -
+                                          head->transform().position());
+                if (d < best) best = d, nearest = t.get();
+            }
+            if (nearest) {
+                view.till = nearest;
+                view.payerAtTill = true;
+                return;
+            }
+        }
+    const CarClient* car = cars_ ? cars_->pizzaCar.get() : nullptr;
+    const Transform* window = cars_ ? cars_->Kass(0) : nullptr;
+    if (car && window && car->menuChecked) {
+        bool served = true;
+        for (int n : car->orderCount) served = served && n <= 0;
+        const Vector3 a = car->transform().position();
+        const Vector3 b = window->position();
+        if (served && Magnitude(Vector3(a.x - b.x, 0, a.z - b.z)) < kAtHeadDistance) {
+            OutputTableWorkSpace* nearest = nullptr;
+            float best = 1e30f;
+            for (const auto& t : tills_) {
+                if (!t || !t->gameObject().activeInHierarchy()) continue;
+                const float d = Magnitude(t->transform().position() - b);
+                if (d < best) best = d, nearest = t.get();
+            }
+            if (nearest) {
+                view.till = nearest;
+                view.payerAtTill = true;
+                return;
+            }
+        }
+    }
+    if (!tills_.empty()) view.till = tills_.front();
+}
+
+void BotHalls::FocusPile(BotScene& view) const {
+    std::vector<CashHolder*> piles;
+    if (view.line)
+        for (const auto& p : view.line->moneyPacks)
+            if (p) piles.push_back(p.get());
+    if (cars_)
+        for (const auto& p : cars_->moneyPacks)
+            if (p) piles.push_back(p.get());
+    CashHolder* richest = nullptr;
+    long long most = -1;
+    for (CashHolder* p : piles) {
+        if (!p->gameObject().activeInHierarchy() || !view.PileReady(*p)) continue;
+        const long long m = view.PileMoney(*p);
+        if (m > most) most = m, richest = p;
+    }
+    view.pile = richest ? richest : (piles.empty() ? nullptr : piles.front());
+}
+
+void BotHalls::KeepOut(const BotScene& view, bool cutting, std::vector<FloorArea>& out) const {
+    const BlankTable* mine = view.Table();
+    auto add = [&out](const WorkSpaceCollision* zone) {
+        if (!zone) return;
+        if (const auto* box = zone->GetComponent<BoxCollider>()) out.push_back(AreaOf(*box));
+    };
+    for (const Ref<BlankTable>& t : view.tables)
+        if (t && (t.get() != mine || !cutting))
+            add(view.Zone(t->gameObject(), static_cast<int>(Action::In)));
+    for (const Ref<Furnace>& f : view.ovens)
+        if (f) add(view.Zone(f->gameObject(), static_cast<int>(Action::In)));
+}
+
+}  // namespace cafe::app
