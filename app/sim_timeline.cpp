@@ -12,6 +12,7 @@
 #include "engine/store/prefs.hpp"
 #include "game/core/food.hpp"
 #include "game/core/pick_up_objects.hpp"
+#include "game/customers/car_client.hpp"
 #include "game/customers/client.hpp"
 #include "game/customers/client_line.hpp"
 #include "game/progression/quest.hpp"
@@ -168,6 +169,8 @@ void TimelineRecorder::Begin(engine::Engine& e) {
     out_.coins.emplace_back(0.0, coins_);
     if (tutorial_) out_.stages.push_back({Now(), tutorial_->currentStage});
     Listen(Client::manageClientAction, [this] { CustomerPaid(); });
+    // A car's wait and sum are not read yet: cars are counted per minute only.
+    Listen(CarClient::manageCarClientAction, [this] { CarPaid(-1, 0); });
 }
 
 void TimelineRecorder::AfterFrame(engine::Engine&) {
