@@ -9,6 +9,7 @@
 #include "game/core/tweens.hpp"
 #include "game/customers/client.hpp"
 #include "game/economy/wallet.hpp"
+#include "game/minigames/pizza_cut.hpp"
 #include "game/progression/quest_button_panel.hpp"
 #include "game/progression/quest_system.hpp"
 #include "game/services/analytics_manager.hpp"
@@ -68,7 +69,9 @@ Notification* Quest::NotificationFor(QuestType type) {
             return &Client::manageClientAction;
         case QuestType::SpeedUpWorker:
             return &Worker::speedUpWorkerAction;
-        // Pizza slicing, hiring and upgrading workers, car customers and
+        case QuestType::SlicePizza:
+            return &PizzaCut::pizzaCutAction;
+        // Hiring and upgrading workers, car customers and
         // the two big unlocks get their quests when their classes come into the game.
         // BuyBuilding is fed by nothing.
         default:
