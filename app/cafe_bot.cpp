@@ -17,6 +17,7 @@
 #include "game/economy/cash_holder.hpp"
 #include "game/minigames/ingredient_cut.hpp"
 #include "game/minigames/ingredient_drop.hpp"
+#include "game/minigames/pizza_cut.hpp"
 #include "game/progression/quest_system.hpp"
 #include "game/progression/tutorial.hpp"
 #include "game/stations/blank_table.hpp"
@@ -82,6 +83,7 @@ CafeBot::~CafeBot() = default;
 void CafeBot::Begin(Engine& engine) {
     scene_.Find(engine.scene());
     questHand_.Find(engine.scene());
+    pizza_.Find(engine.scene());
     if (scene_.movement) walker_.set_reach(scene_.movement->mult);
     if (scene_.player)
         if (const auto* body = scene_.player->GetComponent<CapsuleCollider>())
@@ -98,6 +100,7 @@ void CafeBot::BeforeFrame(Engine&) {
     if (PlayerHeld()) {
         walker_.Stop();
         knife_.Play(scene_.cutGame.get(), scene_.toppingGame.get());
+        PlaySlicing();
         // The time at the cutting board, camera flights included, is the cutting job's; a
         // camera show is waiting.
         Note(CuttingGameOn() ? Job::Cut : Job::Wait);
@@ -105,6 +108,7 @@ void CafeBot::BeforeFrame(Engine&) {
         return;
     }
     knife_.Release();
+    pizza_.Release();
     // Rewards are claimed between jobs, standing where the bot is.
     if (questHand_.Play()) {
         walker_.Stop();
@@ -339,10 +343,17 @@ bool CafeBot::Stocking(Task& task) {
     return false;
 }
 
-// The oven hands meals out at its output zone; one with a pizza-slicing game offers that game
-// after each meal, which the bot has no hand for, so it leaves those meals alone.
+// The oven hands meals out at its output zone; one with a pizza-slicing game may offer that
+// game after a meal, which the bot then plays (PlaySlicing).
 bool CafeBot::CanTakeMeals(const Furnace& oven) const {
-    return !oven.sliceMiniGame && scene_.Zone(oven.gameObject(), static_cast<int>(Action::Out));
+    return scene_.Zone(oven.gameObject(), static_cast<int>(Action::Out)) != nullptr;
+}
+
+void CafeBot::PlaySlicing() {
+    if (PizzaCut* game = pizza_.Running())
+        pizza_.Play(*game);
+    else
+        pizza_.Release();
 }
 
 int CafeBot::MealsOnTheirWay() const {
@@ -360,8 +371,7 @@ int CafeBot::MealsShort() const { return scene_.MealsWanted() + kMealReserve - M
 
 // Zones that act on whoever steps in and that the job at hand has no use for: the prep table's
 // cutting zone (it starts a game, so a blank nobody asked for), the oven's input (blanks left
-// there wait for a cook), its output when it offers a slicing game, and the bin (it takes the
-// stack).
+// there wait for a cook), and the bin (it takes the stack).
 std::vector<FloorArea> CafeBot::KeepOut(Job job) const {
     std::vector<FloorArea> out;
     auto add = [&out](const WorkSpaceCollision* zone) {
@@ -371,8 +381,6 @@ std::vector<FloorArea> CafeBot::KeepOut(Job job) const {
         add(scene_.Zone(table->gameObject(), static_cast<int>(Action::In)));
     if (const Furnace* oven = scene_.Oven()) {
         add(scene_.Zone(oven->gameObject(), static_cast<int>(Action::In)));
-        if (oven->sliceMiniGame)
-            add(scene_.Zone(oven->gameObject(), static_cast<int>(Action::Out)));
     }
     if (scene_.trash && job != Job::Trash)
         if (const BoxCollider* box = ColliderOf<BoxCollider>(scene_.trash.get()))
@@ -385,9 +393,13 @@ std::vector<BotFigure> CafeBot::Report() const {
     for (const auto& b : scene_.buildings)
         if (b && b->buildingLevel > 0) ++bought;
     std::vector<BotFigure> lines = {
-        BotFigure::Text("job", Name(job_)),       BotFigure::Number("bought", bought),
-        BotFigure::Number("cut_games", games_),   BotFigure::Number("sweeps", knife_.sweeps()),
+        BotFigure::Text("job", Name(job_)),
+        BotFigure::Number("bought", bought),
+        BotFigure::Number("cut_games", games_),
+        BotFigure::Number("sweeps", knife_.sweeps()),
         BotFigure::Number("taps", knife_.taps()),
+        BotFigure::Number("pizza_games", pizza_.games()),
+        BotFigure::Number("pizza_swipes", pizza_.swipes()),
     };
     // Where the time went, in whole game seconds at the fixed frame time.
     std::vector<std::pair<std::string, long long>> seconds;

@@ -4,8 +4,9 @@
 // tutorial leads while one runs, buy what the chain offers when the wallet allows, put meals
 // out, bake, take blanks, stock the kitchen shelves from the storage room, cut new blanks,
 // collect the till's cash) and walks there with the joystick; at the prep table it plays the
-// cutting game with touches, and it claims quest rewards with touches on the quest window.
-// What it did, and how long each job took, goes into the run's summary.
+// cutting game with touches, at the oven it slices the pizza with swipes, and it claims quest
+// rewards with touches on the quest window. What it did, and how long each job took, goes into the
+// run's summary.
 #include <array>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "app/bot.hpp"
 #include "app/bot_knife.hpp"
+#include "app/bot_pizza.hpp"
 #include "app/bot_quest_hand.hpp"
 #include "app/bot_scene.hpp"
 #include "app/bot_walker.hpp"
@@ -82,6 +84,8 @@ class CafeBot final : public Bot {
     bool Carrying(Task& task);
     bool Stocking(Task& task);
     bool CanTakeMeals(const Furnace& oven) const;
+    // One frame of the slicing game, when one holds the player.
+    void PlaySlicing();
     // Meals on the shelf, on the oven's output or carried, and blanks carried or on the table.
     int MealsOnTheirWay() const;
     // Meals customers want that are not on their way yet.
@@ -93,6 +97,7 @@ class CafeBot final : public Bot {
     BotWalker walker_;
     BotKnife knife_;
     BotQuestHand questHand_;
+    BotPizza pizza_;
     Job job_ = Job::Idle;
     Task task_;
     std::vector<FloorArea> avoid_;

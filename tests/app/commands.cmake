@@ -102,7 +102,7 @@ cafe_command_test(NAME play_without_window RC 2 ARGS "play|--memory"
 # Its own figures are numbers in the JSON (the time per job an object of them).
 cafe_command_test(NAME sim_bot_serves_customers RC 0
   ARGS "sim|--memory|--seed|1|--bot|--minutes|15|--json"
-  OUTPUT "^\\{\"bot\":\\{\"bought\":[0-9]+,\"cut_games\":[1-9][0-9]*,\"job\":\"[a-z_]+\",\"seconds\":\\{(\"[a-z_]+\":[0-9]+,)*\"cut\":[1-9][0-9]*[,}].*\"sweeps\":[0-9]+,\"taps\":[0-9]+\\},.*\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
+  OUTPUT "^\\{\"bot\":\\{\"bought\":[0-9]+,\"cut_games\":[1-9][0-9]*,\"job\":\"[a-z_]+\",(\"[a-z_]+\":[0-9]+,)*\"seconds\":\\{(\"[a-z_]+\":[0-9]+,)*\"cut\":[1-9][0-9]*[,}].*\"sweeps\":[0-9]+,\"taps\":[0-9]+\\},.*\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
 cafe_command_test(NAME sim_summary_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json"
   OUTPUT "^\\{.*\"frames\":180,.*\"game_seconds\":3\\.0.*\\}\n")
 # The tutorial's figures: null where the scene has no tutorial, numbers where the bot takes one
