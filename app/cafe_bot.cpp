@@ -15,6 +15,7 @@
 #include "game/core/pick_up_objects.hpp"
 #include "game/core/player_movement.hpp"
 #include "game/economy/cash_holder.hpp"
+#include "game/minigames/bottle_placer.hpp"
 #include "game/minigames/ingredient_cut.hpp"
 #include "game/minigames/ingredient_drop.hpp"
 #include "game/minigames/pizza_cut.hpp"
@@ -84,6 +85,7 @@ void CafeBot::Begin(Engine& engine) {
     scene_.Find(engine.scene());
     questHand_.Find(engine.scene());
     pizza_.Find(engine.scene());
+    fridge_.Find(engine.scene());
     if (scene_.movement) walker_.set_reach(scene_.movement->mult);
     if (scene_.player)
         if (const auto* body = scene_.player->GetComponent<CapsuleCollider>())
@@ -101,6 +103,7 @@ void CafeBot::BeforeFrame(Engine&) {
         walker_.Stop();
         knife_.Play(scene_.cutGame.get(), scene_.toppingGame.get());
         PlaySlicing();
+        PlayFridge();
         // The time at the cutting board, camera flights included, is the cutting job's; a
         // camera show is waiting.
         Note(CuttingGameOn() ? Job::Cut : Job::Wait);
@@ -109,6 +112,7 @@ void CafeBot::BeforeFrame(Engine&) {
     }
     knife_.Release();
     pizza_.Release();
+    fridge_.Release();
     // Rewards are claimed between jobs, standing where the bot is.
     if (questHand_.Play()) {
         walker_.Stop();
@@ -144,6 +148,7 @@ bool CafeBot::CuttingGameOn() const {
 
 CafeBot::Task CafeBot::Choose() {
     Task task;
+    fridgeErrand_ = false;
     if (const CashHolder* starter = scene_.Starter())
         if (At(ColliderOf<CapsuleCollider>(starter), Job::PickStarter, task, kPileTolerance))
             return task;
@@ -153,7 +158,13 @@ CafeBot::Task CafeBot::Choose() {
     if (Following(task)) return task;
     if (Buying(task) || Collecting(task, kCollectAt)) return task;
     if (TakingAllBlanks(task)) return task;
+    if (StockingTheFridge(task, true)) return task;
+    // With every customer's meal on its way, or the fridge sold out, the hands go to the fridge.
+    if ((MealsShort() <= 0 || fridge_.Empty()) && scene_.Carried(Food::foodType::Blank) == 0 &&
+        StockingTheFridge(task, false))
+        return task;
     if (Carrying(task) || Stocking(task) || Producing(task)) return task;
+    if (StockingTheFridge(task, false)) return task;
     if (Collecting(task, 1)) return task;
     if (scene_.till && At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Idle, task)) return task;
     return {Job::Idle, scene_.PlayerPosition(), 1.0f};
@@ -349,6 +360,24 @@ bool CafeBot::CanTakeMeals(const Furnace& oven) const {
     return scene_.Zone(oven.gameObject(), static_cast<int>(Action::Out)) != nullptr;
 }
 
+bool CafeBot::StockingTheFridge(Task& task, bool carrying) {
+    const PickUpObjects* stack = scene_.Stack();
+    if (!stack || (BotFridge::Boxes(*stack) > 0) != carrying) return false;
+    Vector3 where;
+    bool fetch = false;
+    if (!fridge_.Errand(*stack, where, fetch)) return false;
+    task = {fetch ? Job::Fetch : Job::Stock, where, 0.2f};
+    fridgeErrand_ = true;
+    return true;
+}
+
+void CafeBot::PlayFridge() {
+    if (BottlePlacer* fridge = fridge_.Running())
+        fridge_.Play(*fridge);
+    else
+        fridge_.Release();
+}
+
 void CafeBot::PlaySlicing() {
     if (PizzaCut* game = pizza_.Running())
         pizza_.Play(*game);
@@ -382,6 +411,10 @@ std::vector<FloorArea> CafeBot::KeepOut(Job job) const {
     if (const Furnace* oven = scene_.Oven()) {
         add(scene_.Zone(oven->gameObject(), static_cast<int>(Action::In)));
     }
+    // The fridge's zone starts its game and its box shelf hands out boxes: only for the fridge.
+    if (!fridgeErrand_)
+        for (const BoxCollider* zone : {fridge_.GameZone(), fridge_.ShelfZone()})
+            if (zone) out.push_back(AreaOf(*zone));
     if (scene_.trash && job != Job::Trash)
         if (const BoxCollider* box = ColliderOf<BoxCollider>(scene_.trash.get()))
             out.push_back(AreaOf(*box));
@@ -400,6 +433,8 @@ std::vector<BotFigure> CafeBot::Report() const {
         BotFigure::Number("taps", knife_.taps()),
         BotFigure::Number("pizza_games", pizza_.games()),
         BotFigure::Number("pizza_swipes", pizza_.swipes()),
+        BotFigure::Number("stocking_games", fridge_.games()),
+        BotFigure::Number("stocking_swipes", fridge_.swipes()),
     };
     // Where the time went, in whole game seconds at the fixed frame time.
     std::vector<std::pair<std::string, long long>> seconds;

@@ -4,7 +4,8 @@
 // tutorial leads while one runs, buy what the chain offers when the wallet allows, put meals
 // out, bake, take blanks, stock the kitchen shelves from the storage room, cut new blanks,
 // collect the till's cash) and walks there with the joystick; at the prep table it plays the
-// cutting game with touches, at the oven it slices the pizza with swipes, and it claims quest
+// cutting game with touches, at the oven it slices the pizza with swipes, it keeps the water
+// fridge stocked with boxes swiped in, and it claims quest
 // rewards with touches on the quest window. What it did, and how long each job took, goes into the
 // run's summary.
 #include <array>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/bot.hpp"
+#include "app/bot_fridge.hpp"
 #include "app/bot_knife.hpp"
 #include "app/bot_pizza.hpp"
 #include "app/bot_quest_hand.hpp"
@@ -86,6 +88,9 @@ class CafeBot final : public Bot {
     bool CanTakeMeals(const Furnace& oven) const;
     // One frame of the slicing game, when one holds the player.
     void PlaySlicing();
+    // The fridge: boxes from its shelf into its zone (`carrying`: only with boxes in hand).
+    bool StockingTheFridge(Task& task, bool carrying);
+    void PlayFridge();
     // Meals on the shelf, on the oven's output or carried, and blanks carried or on the table.
     int MealsOnTheirWay() const;
     // Meals customers want that are not on their way yet.
@@ -98,6 +103,8 @@ class CafeBot final : public Bot {
     BotKnife knife_;
     BotQuestHand questHand_;
     BotPizza pizza_;
+    BotFridge fridge_;
+    bool fridgeErrand_ = false;  // the task chosen is a walk for the fridge
     Job job_ = Job::Idle;
     Task task_;
     std::vector<FloorArea> avoid_;

@@ -100,6 +100,8 @@ void PrintJson(const Summary& s) {
                                  ? nlohmann::json(Round(*s.figures.tutorialDoneAt, 3))
                                  : nlohmann::json()},
         {"quests_claimed", Figure(s.figures.questsClaimed)},
+        {"pizzas_sliced", Figure(s.figures.pizzasSliced)},
+        {"bottles_sold", Figure(s.figures.bottlesSold)},
         {"rss_mb", Round(s.rssMb, 1)},
     };
     if (!s.botReport.empty()) {
@@ -128,6 +130,8 @@ void PrintText(const Summary& s) {
                : s.figures.tutorialStage ? std::string("- (not finished)")
                                          : std::string("- (no tutorial)"));
     fmt::print("quests claimed    {}\n", FigureText(s.figures.questsClaimed));
+    fmt::print("pizzas sliced     {}\n", FigureText(s.figures.pizzasSliced));
+    fmt::print("bottles sold      {}\n", FigureText(s.figures.bottlesSold));
     fmt::print("peak memory       {:.1f} MB\n", s.rssMb);
     for (const BotFigure& f : s.botReport) fmt::print("bot: {:<12} {}\n", f.name, f.text);
 }

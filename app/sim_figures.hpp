@@ -29,6 +29,9 @@ struct SimFigures {
     std::optional<long long> tutorialStage;
     std::optional<double> tutorialDoneAt;
     std::optional<long long> questsClaimed;
+    // Slicing games won, and bottles customers took from the fridges.
+    std::optional<long long> pizzasSliced;
+    std::optional<long long> bottlesSold;
 };
 
 class SimObserver {

@@ -181,3 +181,8 @@ cafe_command_test(NAME fmt_key_twice RC 1
   OUTPUT "tests/app/fmt/twice.json: the key 'name' appears twice")
 cafe_command_test(NAME fmt_no_such_file RC 1
   ARGS "fmt|--check|tests/app/fmt/none.json" OUTPUT "none.json: no such file or folder")
+# The mini-games in a bot's run: the oven's slicing game is won (pizzas_sliced) and the fridge
+# is stocked, its bottles counted as customers take them (bottles_sold).
+cafe_command_test(NAME sim_bot_slices_pizzas_and_stocks_the_fridge RC 0
+  ARGS "sim|--memory|--seed|1|--bot|--minutes|30|--json"
+  OUTPUT "\"stocking_swipes\":[1-9][0-9]*,.*\"bottles_sold\":[0-9]+,.*\"pizzas_sliced\":[1-9][0-9]*,")
