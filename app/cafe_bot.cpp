@@ -15,8 +15,10 @@
 #include "game/core/pick_up_objects.hpp"
 #include "game/core/player_movement.hpp"
 #include "game/economy/cash_holder.hpp"
+#include "game/minigames/bottle_placer.hpp"
 #include "game/minigames/ingredient_cut.hpp"
 #include "game/minigames/ingredient_drop.hpp"
+#include "game/minigames/pizza_cut.hpp"
 #include "game/progression/quest_system.hpp"
 #include "game/progression/tutorial.hpp"
 #include "game/stations/blank_table.hpp"
@@ -83,6 +85,8 @@ void CafeBot::Begin(Engine& engine) {
     scene_.Find(engine.scene());
     halls_.Find(engine.scene(), scene_);
     questHand_.Find(engine.scene());
+    pizza_.Find(engine.scene());
+    fridge_.Find(engine.scene());
     if (scene_.movement) walker_.set_reach(scene_.movement->mult);
     if (scene_.player)
         if (const auto* body = scene_.player->GetComponent<CapsuleCollider>())
@@ -100,6 +104,8 @@ void CafeBot::BeforeFrame(Engine&) {
     if (PlayerHeld()) {
         walker_.Stop();
         knife_.Play(scene_.cutGame.get(), scene_.toppingGame.get());
+        PlaySlicing();
+        PlayFridge();
         // The time at the cutting board, camera flights included, is the cutting job's; a
         // camera show is waiting.
         Note(CuttingGameOn() ? Job::Cut : Job::Wait);
@@ -107,6 +113,8 @@ void CafeBot::BeforeFrame(Engine&) {
         return;
     }
     knife_.Release();
+    pizza_.Release();
+    fridge_.Release();
     // Rewards are claimed between jobs, standing where the bot is.
     if (questHand_.Play()) {
         walker_.Stop();
@@ -143,6 +151,7 @@ bool CafeBot::CuttingGameOn() const {
 
 CafeBot::Task CafeBot::Choose() {
     Task task;
+    fridgeErrand_ = false;
     if (const CashHolder* starter = scene_.Starter())
         if (At(ColliderOf<CapsuleCollider>(starter), Job::PickStarter, task, kPileTolerance))
             return task;
@@ -152,7 +161,13 @@ CafeBot::Task CafeBot::Choose() {
     if (Following(task)) return task;
     if (Buying(task) || Collecting(task, kCollectAt)) return task;
     if (TakingAllBlanks(task)) return task;
+    if (StockingTheFridge(task, true)) return task;
+    // With every customer's meal on its way, or the fridge sold out, the hands go to the fridge.
+    if ((MealsShort() <= 0 || fridge_.Empty()) && scene_.Carried(Food::foodType::Blank) == 0 &&
+        StockingTheFridge(task, false))
+        return task;
     if (Carrying(task) || Stocking(task) || Producing(task)) return task;
+    if (StockingTheFridge(task, false)) return task;
     if (Collecting(task, 1)) return task;
     if (scene_.till && At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Idle, task)) return task;
     return {Job::Idle, scene_.PlayerPosition(), 1.0f};
@@ -342,10 +357,35 @@ bool CafeBot::Stocking(Task& task) {
     return false;
 }
 
-// The oven hands meals out at its output zone; one with a pizza-slicing game offers that game
-// after each meal, which the bot has no hand for, so it leaves those meals alone.
+// The oven hands meals out at its output zone; one with a pizza-slicing game may offer that
+// game after a meal, which the bot then plays (PlaySlicing).
 bool CafeBot::CanTakeMeals(const Furnace& oven) const {
-    return !oven.sliceMiniGame && scene_.Zone(oven.gameObject(), static_cast<int>(Action::Out));
+    return scene_.Zone(oven.gameObject(), static_cast<int>(Action::Out)) != nullptr;
+}
+
+bool CafeBot::StockingTheFridge(Task& task, bool carrying) {
+    const PickUpObjects* stack = scene_.Stack();
+    if (!stack || (BotFridge::Boxes(*stack) > 0) != carrying) return false;
+    Vector3 where;
+    bool fetch = false;
+    if (!fridge_.Errand(*stack, where, fetch)) return false;
+    task = {fetch ? Job::Fetch : Job::Stock, where, 0.2f};
+    fridgeErrand_ = true;
+    return true;
+}
+
+void CafeBot::PlayFridge() {
+    if (BottlePlacer* fridge = fridge_.Running())
+        fridge_.Play(*fridge);
+    else
+        fridge_.Release();
+}
+
+void CafeBot::PlaySlicing() {
+    if (PizzaCut* game = pizza_.Running())
+        pizza_.Play(*game);
+    else
+        pizza_.Release();
 }
 
 int CafeBot::MealsOnTheirWay() const {
@@ -363,8 +403,7 @@ int CafeBot::MealsShort() const { return scene_.MealsWanted() + kMealReserve - M
 
 // Zones that act on whoever steps in and that the job at hand has no use for: the prep table's
 // cutting zone (it starts a game, so a blank nobody asked for), the oven's input (blanks left
-// there wait for a cook), its output when it offers a slicing game, and the bin (it takes the
-// stack).
+// there wait for a cook), and the bin (it takes the stack).
 std::vector<FloorArea> CafeBot::KeepOut(Job job) const {
     std::vector<FloorArea> out;
     auto add = [&out](const WorkSpaceCollision* zone) {
@@ -374,9 +413,11 @@ std::vector<FloorArea> CafeBot::KeepOut(Job job) const {
         add(scene_.Zone(table->gameObject(), static_cast<int>(Action::In)));
     if (const Furnace* oven = scene_.Oven()) {
         add(scene_.Zone(oven->gameObject(), static_cast<int>(Action::In)));
-        if (oven->sliceMiniGame)
-            add(scene_.Zone(oven->gameObject(), static_cast<int>(Action::Out)));
     }
+    // The fridge's zone starts its game and its box shelf hands out boxes: only for the fridge.
+    if (!fridgeErrand_)
+        for (const BoxCollider* zone : {fridge_.GameZone(), fridge_.ShelfZone()})
+            if (zone) out.push_back(AreaOf(*zone));
     if (scene_.trash && job != Job::Trash)
         if (const BoxCollider* box = ColliderOf<BoxCollider>(scene_.trash.get()))
             out.push_back(AreaOf(*box));
@@ -389,9 +430,15 @@ std::vector<BotFigure> CafeBot::Report() const {
     for (const auto& b : scene_.buildings)
         if (b && b->buildingLevel > 0) ++bought;
     std::vector<BotFigure> lines = {
-        BotFigure::Text("job", Name(job_)),       BotFigure::Number("bought", bought),
-        BotFigure::Number("cut_games", games_),   BotFigure::Number("sweeps", knife_.sweeps()),
+        BotFigure::Text("job", Name(job_)),
+        BotFigure::Number("bought", bought),
+        BotFigure::Number("cut_games", games_),
+        BotFigure::Number("sweeps", knife_.sweeps()),
         BotFigure::Number("taps", knife_.taps()),
+        BotFigure::Number("pizza_games", pizza_.games()),
+        BotFigure::Number("pizza_swipes", pizza_.swipes()),
+        BotFigure::Number("stocking_games", fridge_.games()),
+        BotFigure::Number("stocking_swipes", fridge_.swipes()),
     };
     // Where the time went, in whole game seconds at the fixed frame time.
     std::vector<std::pair<std::string, long long>> seconds;

@@ -4,8 +4,10 @@
 // tutorial leads while one runs, buy what the chain offers when the wallet allows, put meals
 // out, bake, take blanks, stock the kitchen shelves from the storage room, cut new blanks,
 // collect the till's cash) and walks there with the joystick; at the prep table it plays the
-// cutting game with touches, and it claims quest rewards with touches on the quest window.
-// What it did, and how long each job took, goes into the run's summary.
+// cutting game with touches, at the oven it slices the pizza with swipes, it keeps the water
+// fridge stocked with boxes swiped in, and it claims quest
+// rewards with touches on the quest window. What it did, and how long each job took, goes into the
+// run's summary.
 #include <array>
 #include <string>
 #include <utility>
@@ -13,7 +15,9 @@
 
 #include "app/bot.hpp"
 #include "app/bot_halls.hpp"
+#include "app/bot_fridge.hpp"
 #include "app/bot_knife.hpp"
+#include "app/bot_pizza.hpp"
 #include "app/bot_quest_hand.hpp"
 #include "app/bot_scene.hpp"
 #include "app/bot_walker.hpp"
@@ -83,6 +87,11 @@ class CafeBot final : public Bot {
     bool Carrying(Task& task);
     bool Stocking(Task& task);
     bool CanTakeMeals(const Furnace& oven) const;
+    // One frame of the slicing game, when one holds the player.
+    void PlaySlicing();
+    // The fridge: boxes from its shelf into its zone (`carrying`: only with boxes in hand).
+    bool StockingTheFridge(Task& task, bool carrying);
+    void PlayFridge();
     // Meals on the shelf, on the oven's output or carried, and blanks carried or on the table.
     int MealsOnTheirWay() const;
     // Meals customers want that are not on their way yet.
@@ -95,6 +104,9 @@ class CafeBot final : public Bot {
     BotWalker walker_;
     BotKnife knife_;
     BotQuestHand questHand_;
+    BotPizza pizza_;
+    BotFridge fridge_;
+    bool fridgeErrand_ = false;  // the task chosen is a walk for the fridge
     Job job_ = Job::Idle;
     Task task_;
     std::vector<FloorArea> avoid_;

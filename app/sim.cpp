@@ -82,6 +82,8 @@ nlohmann::json SummaryJson(const Summary& s) {
         {"cars_paid", Figure(s.figures.carsPaid)},
         {"all_bought_at", s.figures.allBoughtAt ? nlohmann::json(Round(*s.figures.allBoughtAt, 3))
                                                 : nlohmann::json()},
+        {"pizzas_sliced", Figure(s.figures.pizzasSliced)},
+        {"bottles_sold", Figure(s.figures.bottlesSold)},
         {"rss_mb", Round(s.rssMb, 1)},
     };
     if (!s.botReport.empty()) {
@@ -229,6 +231,8 @@ void PrintText(const Summary& s) {
     fmt::print("all bought at     {}\n", s.figures.allBoughtAt
                                              ? fmt::format("{:.1f} s", *s.figures.allBoughtAt)
                                              : std::string("- (not all)"));
+    fmt::print("pizzas sliced     {}\n", FigureText(s.figures.pizzasSliced));
+    fmt::print("bottles sold      {}\n", FigureText(s.figures.bottlesSold));
     fmt::print("peak memory       {:.1f} MB\n", s.rssMb);
     for (const BotFigure& f : s.botReport) fmt::print("bot: {:<12} {}\n", f.name, f.text);
 }

@@ -33,6 +33,9 @@ struct SimFigures {
     // unlock chain was bought (0 when all were bought before the run; empty while one is not).
     std::optional<long long> carsPaid;
     std::optional<double> allBoughtAt;
+    // Slicing games won, and bottles customers took from the fridges.
+    std::optional<long long> pizzasSliced;
+    std::optional<long long> bottlesSold;
 };
 
 class SimObserver {

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/anim/animator.hpp"
 #include "engine/core/scene.hpp"
@@ -52,8 +53,87 @@ bool FlatSlab(const engine::Bounds& b) {
            std::min(size.x, size.z) < 0.02f;
 }
 
+// A cut disc (a pizza, a slice of dough) is a flat cylinder whose cuts run across its face:
+// drawn as its shape fitted to what is left, a wedge would show as a small round disc. It is
+// drawn instead as strips laid across the footprint the cuts left (its hull seen from above),
+// which shows the wedge and the straight cut edges.
+constexpr int kCutDiscStrips = 10;
+
+bool CutDisc(const engine::MeshRenderer& r) {
+    if (r.shape != engine::MeshShape::Cylinder || r.clipPlanes.empty()) return false;
+    return std::abs(r.size.y) < 0.25f * std::min(std::abs(r.size.x), std::abs(r.size.z));
+}
+
+// The footprint of the hull in its local XZ plane, as a convex polygon (monotone chain).
+std::vector<glm::vec2> Footprint(const std::vector<engine::Vector3>& points) {
+    std::vector<glm::vec2> p;
+    p.reserve(points.size());
+    for (const engine::Vector3& q : points) p.emplace_back(q.x, q.z);
+    std::sort(p.begin(), p.end(),
+              [](glm::vec2 a, glm::vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    if (p.size() < 3) return p;
+    auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<glm::vec2> hull(2 * p.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+        hull[k++] = p[i];
+    }
+    for (std::size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], p[i - 1]) <= 0) --k;
+        hull[k++] = p[i - 1];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+void AddCutDisc(const engine::MeshRenderer& r, glm::vec4 color, DrawList& list) {
+    const std::vector<engine::Vector3>& points = r.hull().points();
+    if (points.empty()) return;
+    float lowY = points[0].y, highY = points[0].y;
+    for (const engine::Vector3& q : points) {
+        lowY = std::min(lowY, q.y);
+        highY = std::max(highY, q.y);
+    }
+    const std::vector<glm::vec2> shape = Footprint(points);
+    if (shape.size() < 3) return;
+    float lowX = shape[0].x, highX = shape[0].x;
+    for (glm::vec2 q : shape) {
+        lowX = std::min(lowX, q.x);
+        highX = std::max(highX, q.x);
+    }
+    const float step = (highX - lowX) / kCutDiscStrips;
+    if (step <= 0) return;
+    const glm::mat4& toWorld = r.transform().localToWorldMatrix();
+    for (int i = 0; i < kCutDiscStrips; ++i) {
+        const float x = lowX + step * (static_cast<float>(i) + 0.5f);
+        float lowZ = 1e30f, highZ = -1e30f;
+        for (std::size_t e = 0; e < shape.size(); ++e) {
+            const glm::vec2 a = shape[e], b = shape[(e + 1) % shape.size()];
+            if ((x < std::min(a.x, b.x)) || (x > std::max(a.x, b.x)) || a.x == b.x) continue;
+            const float z = a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+            lowZ = std::min(lowZ, z);
+            highZ = std::max(highZ, z);
+        }
+        if (highZ <= lowZ) continue;
+        const glm::vec3 centre{x, (lowY + highY) * 0.5f, (lowZ + highZ) * 0.5f};
+        const glm::vec3 size{step, std::max(highY - lowY, 1e-4f), highZ - lowZ};
+        ShapeItem& item =
+            list.AddShape(Shape::Box, glm::scale(glm::translate(toWorld, centre), size), color);
+        item.castShadow = false;
+    }
+}
+
 void AddMesh(const engine::MeshRenderer& r, float fadedAlpha, bool faded, DrawList& list) {
     if (r.clippedAway()) return;
+    if (CutDisc(r)) {
+        glm::vec4 color = Rgba(r.color);
+        if (faded) color.a = std::min(color.a, fadedAlpha);
+        if (color.a > 0.0f) AddCutDisc(r, color, list);
+        return;
+    }
     const Shape shape = ShapeOf(r.shape);
     glm::mat4 world;
     if (r.clipPlanes.empty()) {

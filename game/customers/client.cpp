@@ -330,8 +330,9 @@ Routine Client::PutOrder() {
 
 Routine Client::GetWater() {
     BottlePlacer* stand = clientLine ? clientLine->FirstBottleStand() : nullptr;
-    // A scene without its stand is treated as one whose stand is not bought.
-    if (!stand || !stand->gameObject().activeInHierarchy()) {
+    // A scene without its stand is treated as one whose stand is not bought. A stand for sale
+    // is active (its purchase spot shows) while the fridge itself, its first child, is not.
+    if (!stand || !stand->Bought()) {
         bottlePicked = true;
         co_return;
     }

@@ -10,6 +10,7 @@
 #include "game/customers/car_client.hpp"
 #include "game/customers/client.hpp"
 #include "game/economy/wallet.hpp"
+#include "game/minigames/pizza_cut.hpp"
 #include "game/progression/quest_button_panel.hpp"
 #include "game/progression/quest_system.hpp"
 #include "game/services/analytics_manager.hpp"
@@ -77,8 +78,9 @@ Notification* Quest::NotificationFor(QuestType type) {
             return &DriveThru::driveThruBoughtAction;
         case QuestType::UnlockSecondHall:
             return &PastaHall::doorTo2HallAction;
-        // Pizza slicing, hiring and upgrading workers get their quests when their classes
-        // come into the game.
+        case QuestType::SlicePizza:
+            return &PizzaCut::pizzaCutAction;
+        // Hiring and upgrading workers get their quests when their class comes into the game.
         // BuyBuilding is fed by nothing.
         default:
             return nullptr;

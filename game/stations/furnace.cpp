@@ -208,6 +208,17 @@ Routine Furnace::OutputRoutine(Ref<PickUpObjects> pickUpObjects) {
     }
     Save();
     co_await Wait::Seconds(inputTimeout);
+    co_await SliceOffer(pickUpObjects);
+}
+
+// The stack hangs under the character that carries it; the player's character is on layer 3.
+bool Furnace::HeldByThePlayer(const PickUpObjects& pickUpObjects) {
+    constexpr int kPlayerLayer = 3;
+    const Transform* holder = pickUpObjects.transform().parent();
+    return holder && holder->gameObject().layer == kPlayerLayer;
+}
+
+Routine Furnace::SliceOffer(Ref<PickUpObjects> pickUpObjects) {
     if (!sliceMiniGame || !pickUpObjects ||
         !sliceMiniGame->Try_StartMiniGame(pickUpObjects->gameObject())) {
         sliceGame = false;
@@ -235,6 +246,14 @@ Routine Furnace::ProcessRoutine(Ref<PickUpObjects> pickUpObjects) {
         if (auto* food = item->GetComponent<FoodManager>()) food->cost = mealCost;
     }
     SetProgressBar(false, timeToCook);
+    // A meal baked in the player's own hands is a meal taken from this oven: its slicing game
+    // is offered as after a meal from the output (a cook baking for the shelf is not asked).
+    if (item && sliceMiniGame && !sliceGame && pickUpObjects &&
+        HeldByThePlayer(*pickUpObjects)) {
+        sliceGame = true;
+        co_await Wait::Seconds(inputTimeout);
+        co_await SliceOffer(pickUpObjects);
+    }
 }
 
 // ---- worker operations --------------------------------------------------------------------

@@ -82,6 +82,9 @@ class Furnace : public WorkSpace {
     engine::Routine OutputRoutine(engine::Ref<PickUpObjects> pickUpObjects);
     engine::Routine ProcessRoutine(engine::Ref<PickUpObjects> pickUpObjects);
     engine::Routine BlankOutRoutine(engine::Ref<PickUpObjects> pickUpObjects);
+    // Offers the slicing game to the player who holds `pickUpObjects` and waits for it to end.
+    engine::Routine SliceOffer(engine::Ref<PickUpObjects> pickUpObjects);
+    static bool HeldByThePlayer(const PickUpObjects& pickUpObjects);
 
   private:
     // Copies the template under slot 0 of `slots` and hops it onto the pile of `pile`.

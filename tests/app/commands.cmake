@@ -102,7 +102,7 @@ cafe_command_test(NAME play_without_window RC 2 ARGS "play|--memory"
 # Its own figures are numbers in the JSON (the time per job an object of them).
 cafe_command_test(NAME sim_bot_serves_customers RC 0
   ARGS "sim|--memory|--seed|1|--bot|--minutes|15|--json"
-  OUTPUT "^\\{(\"all_bought_at\":[0-9.a-z]+,)?\"bot\":\\{\"bought\":[0-9]+,\"cut_games\":[1-9][0-9]*,\"job\":\"[a-z_]+\",\"seconds\":\\{(\"[a-z_]+\":[0-9]+,)*\"cut\":[1-9][0-9]*[,}].*\"sweeps\":[0-9]+,\"taps\":[0-9]+\\},.*\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
+  OUTPUT "^\\{(\"all_bought_at\":[0-9.a-z]+,)?\"bot\":\\{\"bought\":[0-9]+,\"cut_games\":[1-9][0-9]*,\"job\":\"[a-z_]+\",(\"[a-z_]+\":[0-9]+,)*\"seconds\":\\{(\"[a-z_]+\":[0-9]+,)*\"cut\":[1-9][0-9]*[,}].*\"sweeps\":[0-9]+,\"taps\":[0-9]+\\},.*\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
 cafe_command_test(NAME sim_summary_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json"
   OUTPUT "^\\{.*\"frames\":180,.*\"game_seconds\":3\\.0.*\\}\n")
 # The tutorial's figures: null where the scene has no tutorial, numbers where the bot takes one
@@ -197,3 +197,8 @@ cafe_command_test(NAME fmt_key_twice RC 1
   OUTPUT "tests/app/fmt/twice.json: the key 'name' appears twice")
 cafe_command_test(NAME fmt_no_such_file RC 1
   ARGS "fmt|--check|tests/app/fmt/none.json" OUTPUT "none.json: no such file or folder")
+# The mini-games in a bot's run: the oven's slicing game is won (pizzas_sliced) and the fridge
+# is stocked, its bottles counted as customers take them (bottles_sold).
+cafe_command_test(NAME sim_bot_slices_pizzas_and_stocks_the_fridge RC 0
+  ARGS "sim|--memory|--seed|1|--bot|--minutes|30|--json"
+  OUTPUT "\"stocking_swipes\":[1-9][0-9]*,.*\"bottles_sold\":[0-9]+,.*\"pizzas_sliced\":[1-9][0-9]*,")

@@ -194,8 +194,11 @@ TEST_F(Report, ASeedThatFailsIsNamedAndTheRunFails) {
     const Ran ran =
         Cafe("sim --minutes 0.1 --seeds 2 --seed 7 --scene 99 --report '" + page.string() + "'");
     EXPECT_EQ(ran.code, 2) << ran.out;
-    EXPECT_NE(ran.out.find("seed 7 failed (exit 2): cafe sim: no scene with build index 99"),
-              std::string::npos)
+    // Both seeds fail; whichever is seen first names the run's failure.
+    EXPECT_TRUE(ran.out.find("seed 7 failed (exit 2): cafe sim: no scene with build index 99") !=
+                    std::string::npos ||
+                ran.out.find("seed 8 failed (exit 2): cafe sim: no scene with build index 99") !=
+                    std::string::npos)
         << ran.out;
     EXPECT_FALSE(std::filesystem::exists(page)) << "no page from a failed run";
 }

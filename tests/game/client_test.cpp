@@ -453,6 +453,29 @@ TEST_F(Paying, UnboughtStandEndsTheWaterErrandAtOnce) {
     EXPECT_GT(nearest, 3.0f) << "it never walks to an unbought stand";
 }
 
+TEST_F(Paying, StandForSaleEndsTheWaterErrandAtOnce) {
+    // The stand's object shows its purchase spot; the fridge, its first child, is not there.
+    Find("fridge")->SetActive(true);
+    Find("spot")->SetActive(false);
+    Stock(0, 1);
+    Attend(0);
+    Ref<Client> c = &Spawn(0);
+    c->takingWaterProbability = 100;
+    ASSERT_TRUE(RunUntil([&] { return payments.size() == 1; }, 40));
+    Run(0.05);
+    EXPECT_TRUE(c->bottlePicked);
+    EXPECT_FALSE(c->sadEffect->isPlaying());
+    const Vector3 spot = Find("spot")->transform().position();
+    float nearest = 1e9f;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (c) nearest = std::min(nearest, FlatDistance(c->transform().position(), spot));
+            return !c;
+        },
+        60));
+    EXPECT_GT(nearest, 3.0f) << "it never walks to a stand for sale";
+}
+
 TEST_F(Paying, MissingStandIsTreatedAsUnboughtAndReportedOnce) {
     Stock(0, 2);
     Attend(0);

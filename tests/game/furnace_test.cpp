@@ -193,6 +193,31 @@ TEST_F(Ovens, OutputZoneHandsOverOneMealPerZoneTimeOut) {
     EXPECT_EQ(Prefs::GetInt(SavedKeys::FurnaceMeals(kBlankName)), 0);
 }
 
+TEST_F(Ovens, AMealBakedInThePlayersHandsOffersTheSlicingGameAndOneBakedForTheCookDoesNot) {
+    const struct {
+        const char* name;
+        bool player;  // the player's own stack, else the cook's
+    } cases[] = {{"player", true}, {"cook", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.DeleteAll();
+        Furnace& furnace = StartBoughtCafe(12, 1);
+        GameObject& gameObject = scene().Create("PizzaCut");
+        auto& game = gameObject.AddComponent<MiniGame>();
+        game.cameraFlowIn = game.cameraFlowOut = false;
+        GameObject& zone = scene().Create("SliceZone");
+        game.interactionZone = &zone;
+        furnace.sliceMiniGame = &game;
+        engine.Frame();
+        PickUpObjects& hands = c.player ? *stack : *cook;
+        Carry(hands, {"Blank_Pizza_Margaritta"});
+        furnace.Process(hands);
+        engine.RunSeconds(1.0 + furnace.inputTimeout + 0.1);
+        EXPECT_EQ(game.gameInProgress, c.player);
+        EXPECT_EQ(furnace.sliceGame, c.player);
+    }
+}
+
 TEST_F(Ovens, OvenWithASlicingGameHandsOutNoFurtherMealUntilTheGameRefusedOrEnded) {
     struct Case {
         const char* name;

@@ -87,6 +87,29 @@ TEST_F(SceneViewTest, ACutPieceIsDrawnAsWhatTheCutLeft) {
     EXPECT_NEAR(Through(d.shapes[0], {0, 0.5f, 0}).y, 1.5f, 0.02f);
 }
 
+TEST_F(SceneViewTest, ASlicedPizzaIsDrawnAsItsWedgeNotAsASmallerDisc) {
+    // A pizza of 0.6 across cut twice through its centre: the quarter x > 0, z > 0 is left.
+    MeshRenderer& piece = MakeShape("Pizza", MeshShape::Cylinder, {0, 0, 0}, {0.6f, 0.03f, 0.6f});
+    piece.clipPlanes.push_back(Plane({1, 0, 0}, Vector3(0, 0, 0)));
+    piece.clipPlanes.push_back(Plane({0, 0, 1}, Vector3(0, 0, 0)));
+    const render::DrawList& d = Draw();
+    ASSERT_GT(d.shapes.size(), 4u) << "strips across the wedge";
+    float reach = 0;
+    for (const render::ShapeItem& strip : d.shapes) {
+        EXPECT_EQ(strip.shape, render::Shape::Box);
+        for (float sx : {-0.5f, 0.5f})
+            for (float sz : {-0.5f, 0.5f}) {
+                const glm::vec3 corner = Through(strip, {sx, 0, sz});
+                EXPECT_GE(corner.x, -1e-4f) << "nothing drawn across the cuts";
+                EXPECT_GE(corner.z, -1e-4f);
+                EXPECT_LE(glm::length(glm::vec2(corner.x, corner.z)), 0.3f + 0.02f)
+                    << "nothing drawn past the rim";
+                reach = std::max(reach, corner.x);
+            }
+    }
+    EXPECT_GT(reach, 0.28f) << "the wedge reaches the rim";
+}
+
 TEST_F(SceneViewTest, SceneryBetweenCameraAndPlayerTurnsSeeThroughWithItsChildren) {
     GameObject& wall = scene().Create("Wall");
     Animator& anim = wall.AddComponent<Animator>();
