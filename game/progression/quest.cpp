@@ -15,6 +15,7 @@
 #include "game/services/saved_keys.hpp"
 #include "game/stations/ingredient_box.hpp"
 #include "game/workers/worker.hpp"
+#include "game/workers/worker_manager.hpp"
 
 namespace cafe {
 
@@ -68,8 +69,14 @@ Notification* Quest::NotificationFor(QuestType type) {
             return &Client::manageClientAction;
         case QuestType::SpeedUpWorker:
             return &Worker::speedUpWorkerAction;
-        // Pizza slicing, hiring and upgrading workers, car customers and
-        // the two big unlocks get their quests when their classes come into the game.
+        case QuestType::HireWorkerCount:
+            return &WorkerManager::hireWorkerAction;
+        case QuestType::LevelUpWorker:
+            return &WorkerManager::upgradeWorkerAction;
+        case QuestType::MaxLevelWorker:
+            return &WorkerManager::maxUpgradeWorkerAction;
+        // Pizza slicing, car customers and the two big unlocks get their quests when their
+        // classes come into the game.
         // BuyBuilding is fed by nothing.
         default:
             return nullptr;
