@@ -81,4 +81,16 @@ float Angle(Quaternion a, Quaternion b) {
 
 Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
 
+namespace {
+unsigned char Channel8(float v) {
+    if (!(v > 0)) return 0;  // NaN as well
+    // nearbyint rounds by the current mode: to nearest, ties to even.
+    return static_cast<unsigned char>(std::nearbyint(std::min(v, 1.0f) * 255.0f));
+}
+}  // namespace
+
+Color32 ToColor32(Color c) { return {Channel8(c.r), Channel8(c.g), Channel8(c.b), Channel8(c.a)}; }
+
+Color ToColor(Color32 c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+
 }  // namespace engine

@@ -18,6 +18,16 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
+// A colour of four 8-bit channels, as the interface stores ready-made tints.
+struct Color32 {
+    unsigned char r = 255, g = 255, b = 255, a = 255;
+    bool operator==(const Color32&) const = default;
+};
+// Each channel clamped to 0..1, times 255, rounded to nearest with ties to even.
+Color32 ToColor32(Color c);
+// Each channel divided by 255.
+Color ToColor(Color32 c);
+
 namespace vec {
 inline constexpr Vector3 zero{0, 0, 0};
 inline constexpr Vector3 one{1, 1, 1};

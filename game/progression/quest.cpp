@@ -19,6 +19,7 @@
 #include "game/stations/ingredient_box.hpp"
 #include "game/stations/pasta_hall.hpp"
 #include "game/workers/worker.hpp"
+#include "game/workers/worker_manager.hpp"
 
 namespace cafe {
 
@@ -80,7 +81,12 @@ Notification* Quest::NotificationFor(QuestType type) {
             return &PastaHall::doorTo2HallAction;
         case QuestType::SlicePizza:
             return &PizzaCut::pizzaCutAction;
-        // Hiring and upgrading workers get their quests when their class comes into the game.
+        case QuestType::HireWorkerCount:
+            return &WorkerManager::hireWorkerAction;
+        case QuestType::LevelUpWorker:
+            return &WorkerManager::upgradeWorkerAction;
+        case QuestType::MaxLevelWorker:
+            return &WorkerManager::maxUpgradeWorkerAction;
         // BuyBuilding is fed by nothing.
         default:
             return nullptr;

@@ -60,6 +60,57 @@ bool AnalyticsManager::SendQuestProgress(const std::string& type, int amount) {
     return true;
 }
 
+void AnalyticsManager::SendHireWorker(const std::string& workerName) {
+    const std::string guard = SavedKeys::HireWorkerGuard(workerName);
+    if (Prefs::HasKey(guard)) return;
+    Prefs::SetInt(guard, 1);
+    Services::ProgressAnalytics().ProgressionEvent(ProgressionStatus::Complete,
+                                                   workerName + " hired");
+    const std::string event = "hired_" + workerName;
+    Services::EventAnalytics().Event(event);
+    Services::EventAnalytics().Flush();
+    ConsoleLog("analytics: " + event);
+}
+
+std::string AnalyticsManager::AdEventName(AdType adType, AdAction adAction) {
+    std::string name = "ad_";
+    if (adType == AdType::RewardedVideo) name += "rewarded_";
+    switch (adAction) {
+        case AdAction::Clicked:
+            return name + "pay";
+        case AdAction::Show:
+            return name + "start";
+        case AdAction::FailedShow:
+            return name + "fail";
+        case AdAction::RewardReceived:
+            return name + "complete";
+        case AdAction::Closed:
+            return name + "close";
+        case AdAction::Request:
+        case AdAction::Loaded:
+            break;
+    }
+    return name;
+}
+
+void AnalyticsManager::SendAdEvent(AdType adType, AdAction adAction, const std::string& placement,
+                                   const std::optional<std::string>& errorCode) {
+    const std::string event = AdEventName(adType, adAction);
+    const std::string network = Services::Ads().NetworkName();
+    Services::ProgressAnalytics().AdEvent(adAction, adType, network, placement);
+    Json params = Json::object();
+    params["placement"] = placement;
+    if (errorCode) {
+        std::string key = network;
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        params[key + "_err_code"] = *errorCode;
+    }
+    Services::EventAnalytics().Event(event, params);
+    Services::EventAnalytics().Flush();
+    ConsoleLog("analytics: " + event + " " + (errorCode ? *errorCode : placement));
+}
+
 CAFE_REGISTER(AnalyticsManager) { type.Base<Behaviour>(); }
 
 }  // namespace cafe

@@ -2,9 +2,11 @@
 // AnalyticsManager: the one place the cafe reports to its two analytics services. Each
 // report of a progress step is sent once per device: a guard key in the saved store marks it
 // as sent.
+#include <optional>
 #include <string>
 
 #include "engine/core/component.hpp"
+#include "engine/services/analytics.hpp"
 
 namespace cafe {
 
@@ -24,6 +26,17 @@ class AnalyticsManager : public engine::Behaviour {
     // amount; true when this is the first report, false when it was sent before.
     static bool SendQuestProgress(const std::string& type, int amount);
     static void ConsoleLog(const std::string& message);
+    // A worker of this name was hired (called at every level it gains; only the first call
+    // per name sends).
+    static void SendHireWorker(const std::string& workerName);
+    // A rewarded video (or banner) happening at `placement`; not guarded. `errorCode` goes
+    // with a failed show.
+    static void SendAdEvent(engine::AdType adType, engine::AdAction adAction,
+                            const std::string& placement,
+                            const std::optional<std::string>& errorCode = std::nullopt);
+    // The event name of an ad happening: "ad_", "rewarded_" for a rewarded video, then the
+    // action's suffix ("ad_rewarded_start").
+    static std::string AdEventName(engine::AdType adType, engine::AdAction adAction);
 };
 
 }  // namespace cafe

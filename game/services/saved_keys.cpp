@@ -62,6 +62,7 @@ std::string BuildingLevelGuard(const std::string& name, int level, const std::st
 std::string TutorProgressGuard(const std::string& type, int stage, const std::string& action) {
     return type + std::to_string(stage) + action;
 }
+std::string HireWorkerGuard(const std::string& workerName) { return workerName; }
 
 std::string Owner(const std::string& key) {
     static const std::map<std::string, std::string> fixed = {

@@ -64,6 +64,8 @@ std::string BuildingLevelGuard(const std::string& buildingName, int level,
                                const std::string& param);
 // The one-time guard of a tutorial stage report: type + stage + action ("mainTutor3").
 std::string TutorProgressGuard(const std::string& type, int stage, const std::string& action);
+// The one-time guard of a worker's hire report: the worker's name itself.
+std::string HireWorkerGuard(const std::string& workerName);
 
 // The class that owns a key, by its fixed text or the shape it was built with; "" when the
 // key is none of the game's (analytics one-time guards are named as such where recognisable).
