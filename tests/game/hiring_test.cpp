@@ -449,7 +449,7 @@ TEST_F(Hiring, TheRowsAreTintedWithTheColoursIn8Bits) {
     EXPECT_EQ(Manager().colors[1], (Color32{255, 177, 37, 255}));
     OpenPanel();
     EXPECT_EQ(RowOf(kKeeper).buyButton->targetGraphic->color, ToColor(Color32{255, 177, 37, 255}));
-    EXPECT_FALSE(RowOf(kKeeper).buyButton->interactable == false);
+    EXPECT_TRUE(RowOf(kKeeper).buyButton->interactable);
     Press(RowOf(kKeeper).buyButton);
     OpenPanel();
     // 10 coins are left: the probe's 10 is affordable, the keeper's next 80 is not.
