@@ -13,6 +13,7 @@
 #include "game/economy/cash_holder.hpp"
 #include "game/economy/money_flow.hpp"
 #include "game/economy/wallet.hpp"
+#include "game/minigames/bottle_box.hpp"
 #include "game/minigames/ingredient_cut.hpp"
 #include "game/minigames/ingredient_drop.hpp"
 #include "game/progression/tutorial.hpp"
@@ -100,11 +101,13 @@ int BotScene::Coins() const { return Wallet::Instance ? Wallet::Instance->coins 
 
 int BotScene::Carried(Food::foodType type) const {
     if (!stack) return 0;
-    return static_cast<int>(std::count_if(stack->inventory.begin(), stack->inventory.end(),
-                                          [type](const Ref<GameObject>& item) {
-                                              const FoodManager* f = Identity(item);
-                                              return f && f->type == type;
-                                          }));
+    return static_cast<int>(std::count_if(
+        stack->inventory.begin(), stack->inventory.end(), [type](const Ref<GameObject>& item) {
+            const FoodManager* f = Identity(item);
+            // A bottle box is carried like a meal but is
+            // for the fridge, never for a meal shelf.
+            return f && f->type == type && !item->GetComponent<BottleBox>();
+        }));
 }
 
 int BotScene::CarriedIngredient(Food::ingredientsName name) const {

@@ -70,8 +70,9 @@ bool At(const Collider* zone, CafeBot::Job job, CafeBot::Task& task, float toler
 const char* CafeBot::Name(Job job) {
     // In the order of Job.
     static constexpr const char* kNames[] = {
-        "wait",        "pick_starter", "serve", "buy",   "collect", "shelve", "bake",  "take_meals",
-        "take_blanks", "stock",        "fetch", "trash", "cut",     "follow", "claim", "idle"};
+        "wait", "pick_starter", "serve",       "buy",   "collect", "shelve",
+        "bake", "take_meals",   "take_blanks", "stock", "fetch",   "trash",
+        "cut",  "follow",       "claim",       "hire",  "idle"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(Job::Count));
     const auto i = static_cast<std::size_t>(job);
     return i < std::size(kNames) ? kNames[i] : "?";
@@ -85,6 +86,7 @@ void CafeBot::Begin(Engine& engine) {
     scene_.Find(engine.scene());
     halls_.Find(engine.scene(), scene_);
     questHand_.Find(engine.scene());
+    hireHand_.Find(engine.scene());
     pizza_.Find(engine.scene());
     fridge_.Find(engine.scene());
     if (scene_.movement) walker_.set_reach(scene_.movement->mult);
@@ -119,6 +121,13 @@ void CafeBot::BeforeFrame(Engine&) {
     if (questHand_.Play()) {
         walker_.Stop();
         Note(Job::Claim);
+        held_ = true;
+        return;
+    }
+    // Workers are hired and upgraded on the hiring panel, which the walk into its spot opens.
+    if (hireHand_.Play()) {
+        walker_.Stop();
+        Note(Job::Hire);
         held_ = true;
         return;
     }
@@ -159,7 +168,7 @@ CafeBot::Task CafeBot::Choose() {
         At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Serve, task))
         return task;
     if (Following(task)) return task;
-    if (Buying(task) || Collecting(task, kCollectAt)) return task;
+    if (Buying(task) || Hiring(task) || Collecting(task, kCollectAt)) return task;
     if (TakingAllBlanks(task)) return task;
     if (StockingTheFridge(task, true)) return task;
     // With every customer's meal on its way, or the fridge sold out, the hands go to the fridge.
@@ -275,6 +284,17 @@ bool CafeBot::BuyingThis(const Building& b, Task& task) {
     return false;
 }
 
+// Walks into a hiring spot when the wallet pays for a worker or a level there (or a level waits
+// for a rewarded video); the hand does the rest once the panel is open.
+bool CafeBot::Hiring(Task& task) {
+    if (const std::optional<Vector3> to =
+            hireHand_.WalkTo(scene_.Coins(), scene_.PlayerPosition())) {
+        task = {Job::Hire, *to, 0.3f};
+        return true;
+    }
+    return false;
+}
+
 // Walks through the till's cash pile once it is ready and holds at least `atLeast`.
 bool CafeBot::Collecting(Task& task, int atLeast) {
     const CashHolder* pile = scene_.TillPile();
@@ -368,7 +388,12 @@ bool CafeBot::StockingTheFridge(Task& task, bool carrying) {
     if (!stack || (BotFridge::Boxes(*stack) > 0) != carrying) return false;
     Vector3 where;
     bool fetch = false;
-    if (!fridge_.Errand(*stack, where, fetch)) return false;
+    if (!fridge_.Errand(*stack, where, fetch)) {
+        // Boxes the full fridge cannot take would fill the hands for good (water sells
+        // slowly): only boxes carried go into the bin.
+        if (!carrying || BotFridge::Boxes(*stack) != stack->count() || !scene_.trash) return false;
+        return At(ColliderOf<BoxCollider>(scene_.trash.get()), Job::Trash, task);
+    }
     task = {fetch ? Job::Fetch : Job::Stock, where, 0.2f};
     fridgeErrand_ = true;
     return true;

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "app/bot.hpp"
-#include "app/bot_halls.hpp"
 #include "app/bot_fridge.hpp"
+#include "app/bot_halls.hpp"
+#include "app/bot_hire_hand.hpp"
 #include "app/bot_knife.hpp"
 #include "app/bot_pizza.hpp"
 #include "app/bot_quest_hand.hpp"
@@ -49,6 +50,7 @@ class CafeBot final : public Bot {
         Cut,          // the prep table's cutting game
         Follow,       // walk where the tutorial's arrow leads
         Claim,        // quest rewards, on the quest window
+        Hire,         // hire and upgrade workers, on the hiring panel
         Idle,         // nothing to do: wait at the till
         Count
     };
@@ -80,6 +82,7 @@ class CafeBot final : public Bot {
     bool VisitingTheStorageShelf(const Tutorial& tutor, Task& task);
     bool DoingWhatTheArrowShows(const Tutorial& tutor, Task& task);
     bool Buying(Task& task);
+    bool Hiring(Task& task);
     bool BuyingThis(const Building& b, Task& task);
     bool Collecting(Task& task, int atLeast);
     bool TakingAllBlanks(Task& task);
@@ -104,6 +107,7 @@ class CafeBot final : public Bot {
     BotWalker walker_;
     BotKnife knife_;
     BotQuestHand questHand_;
+    BotHireHand hireHand_;
     BotPizza pizza_;
     BotFridge fridge_;
     bool fridgeErrand_ = false;  // the task chosen is a walk for the fridge

@@ -84,6 +84,8 @@ nlohmann::json SummaryJson(const Summary& s) {
                                                 : nlohmann::json()},
         {"pizzas_sliced", Figure(s.figures.pizzasSliced)},
         {"bottles_sold", Figure(s.figures.bottlesSold)},
+        {"workers_hired", Figure(s.figures.workersHired)},
+        {"worker_upgrades", Figure(s.figures.workerUpgrades)},
         {"rss_mb", Round(s.rssMb, 1)},
     };
     if (!s.botReport.empty()) {
@@ -233,6 +235,8 @@ void PrintText(const Summary& s) {
                                              : std::string("- (not all)"));
     fmt::print("pizzas sliced     {}\n", FigureText(s.figures.pizzasSliced));
     fmt::print("bottles sold      {}\n", FigureText(s.figures.bottlesSold));
+    fmt::print("workers hired     {}\n", FigureText(s.figures.workersHired));
+    fmt::print("worker upgrades   {}\n", FigureText(s.figures.workerUpgrades));
     fmt::print("peak memory       {:.1f} MB\n", s.rssMb);
     for (const BotFigure& f : s.botReport) fmt::print("bot: {:<12} {}\n", f.name, f.text);
 }

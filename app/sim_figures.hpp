@@ -36,6 +36,9 @@ struct SimFigures {
     // Slicing games won, and bottles customers took from the fridges.
     std::optional<long long> pizzasSliced;
     std::optional<long long> bottlesSold;
+    // Workers hired and levels they gained after their hire, during the run.
+    std::optional<long long> workersHired;
+    std::optional<long long> workerUpgrades;
 };
 
 class SimObserver {

@@ -105,6 +105,22 @@ void Till(SpritePainter& p) {
     p.Box({0.5f, 0.17f}, {0.34f, 0.05f}, 0.02f, {0.98f, 0.78f, 0.18f, 1});
 }
 
+void Worker(SpritePainter& p) {
+    // A person in an apron: head, shoulders and body, the apron in front.
+    p.Disc({0.5f, 0.74f}, 0.15f, {0.96f, 0.80f, 0.64f, 1});
+    p.Box({0.5f, 0.33f}, {0.27f, 0.24f}, 0.12f, {0.29f, 0.55f, 0.80f, 1});
+    p.Box({0.5f, 0.30f}, {0.13f, 0.20f}, 0.04f, {0.97f, 0.97f, 0.95f, 1});
+    p.Box({0.5f, 0.88f}, {0.17f, 0.05f}, 0.02f, {0.97f, 0.97f, 0.95f, 1});
+}
+
+void Bolt(SpritePainter& p) {
+    // A lightning bolt: faster.
+    const vec4 yellow{1.0f, 0.85f, 0.20f, 1};
+    p.Segment({0.62f, 0.90f}, {0.36f, 0.50f}, 0.12f, yellow);
+    p.Segment({0.36f, 0.50f}, {0.64f, 0.50f}, 0.12f, yellow);
+    p.Segment({0.64f, 0.50f}, {0.38f, 0.10f}, 0.12f, yellow);
+}
+
 void Chevron(SpritePainter& p) {
     // Pointing along +y, with space above and below so that repeats stand apart.
     p.Segment({0.18f, 0.34f}, {0.5f, 0.66f}, 0.16f, kWhite);
@@ -114,9 +130,9 @@ void Chevron(SpritePainter& p) {
 }  // namespace
 
 const std::vector<std::string>& SpriteNames() {
-    static const std::vector<std::string> names = {"white",   "circle", "blob", "ring",  "rounded",
-                                                   "chevron", "coin",   "star", "pizza", "pasta",
-                                                   "bottle",  "arrow",  "lock", "box",   "till"};
+    static const std::vector<std::string> names = {
+        "white", "circle", "blob",  "ring", "rounded", "chevron", "coin",   "star", "pizza",
+        "pasta", "bottle", "arrow", "lock", "box",     "till",    "worker", "bolt"};
     return names;
 }
 
@@ -158,6 +174,10 @@ Image PaintSprite(const std::string& name, int size) {
         Crate(p);
     else if (name == "till")
         Till(p);
+    else if (name == "worker")
+        Worker(p);
+    else if (name == "bolt")
+        Bolt(p);
     else
         return Image();
     return p.Finish();
