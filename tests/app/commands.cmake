@@ -181,3 +181,8 @@ cafe_command_test(NAME fmt_key_twice RC 1
   OUTPUT "tests/app/fmt/twice.json: the key 'name' appears twice")
 cafe_command_test(NAME fmt_no_such_file RC 1
   ARGS "fmt|--check|tests/app/fmt/none.json" OUTPUT "none.json: no such file or folder")
+
+# cafe tune refuses a field GameConfig does not have, by name, and writes nothing.
+cafe_command_test(NAME tune_unknown_field RC 1
+  ARGS "tune|tests/app/tune/unknown_field.json|tests/e2e/content/tune_scene.json|--out|${CAFE_SCRATCH}/tuned.json"
+  OUTPUT "cafe tune: tests/app/tune/unknown_field.json: values: field 'furnaceCosts': no such field on GameConfig")
