@@ -1,4 +1,4 @@
-// The `cafe` command: play, sim, script, keys and fmt, each in its own file of app/.
+// The `cafe` command: play, sim, script, keys, fmt and tune, each in its own file of app/.
 #include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
@@ -9,6 +9,7 @@
 #include "app/play.hpp"
 #include "app/script.hpp"
 #include "app/sim.hpp"
+#include "app/tune.hpp"
 
 using namespace cafe::app;
 
@@ -56,6 +57,17 @@ int main(int argc, char** argv) try {
     CLI::App* fmtCommand = app.add_subcommand("fmt", "lay content files out in the content layout");
     fmtCommand->add_option("PATHS", layout.paths, "files, or folders of .json files")->required();
     fmtCommand->add_flag("--check", layout.check, "change nothing; list the files that differ");
+
+    TuneOptions tune;
+    CLI::App* tuneCommand = app.add_subcommand(
+        "tune", "run GameConfig commands on a scene file and write back the values they change");
+    tuneCommand->add_option("CONFIG", tune.config, "the commands and values (JSON)")
+        ->required()
+        ->check(CLI::ExistingFile);
+    tuneCommand->add_option("SCENE", tune.scene, "the scene file to tune")
+        ->required()
+        ->check(CLI::ExistingFile);
+    tuneCommand->add_option("--out", tune.out, "write the tuned scene here (default: in place)");
     // A first word that is no option and no command is named, with the commands there are
     // (the parser would only say that a command is missing).
     if (argc > 1 && argv[1][0] != '-') {
@@ -86,6 +98,7 @@ int main(int argc, char** argv) try {
     if (*scriptCommand) return RunScriptCommand(script);
     if (*keysCommand) return RunKeysCommand(keys);
     if (*fmtCommand) return RunFmtCommand(layout);
+    if (*tuneCommand) return RunTuneCommand(tune);
     return 2;
 } catch (const std::exception& e) {
     // The commands report what they expect; anything else is said in one line, not an abort.

@@ -150,7 +150,9 @@ int RunWindow(const PlayOptions& options) {
         if (!fixedRun) e.SetFixedFrameTime(std::nullopt);
         ScreenSize screen(window->framebufferSize());
 
-        if (!OpenSceneOption(session, options.scene, "cafe play")) return 2;
+        // A player starts at the loading scene, which opens the cafe last left; the bot plays
+        // the first cafe, where it stays.
+        if (!OpenSceneOption(session, options.scene, "cafe play", bot ? 1 : 0)) return 2;
         if (bot) bot->Begin(e);
         const std::vector<std::string> storeNotices = SaveNotices(session.store());
         const bool noticesStay = !session.store().persistent();

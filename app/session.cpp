@@ -104,7 +104,8 @@ Session::Session(std::unique_ptr<engine::Store> store, const engine::ServiceSett
     }
 }
 
-bool OpenSceneOption(Session& session, const std::string& scene, std::string_view command) {
+bool OpenSceneOption(Session& session, const std::string& scene, std::string_view command,
+                     int fallback) {
     engine::Engine& e = session.engine();
     const bool digits =
         !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
@@ -119,7 +120,9 @@ bool OpenSceneOption(Session& session, const std::string& scene, std::string_vie
     } else {
         const int count = e.sceneCount();
         // More digits than an index can have name no scene either.
-        const int index = !digits ? (count > 1 ? 1 : 0) : scene.size() <= 9 ? std::stoi(scene) : -1;
+        const int index = !digits             ? (fallback < count ? fallback : 0)
+                          : scene.size() <= 9 ? std::stoi(scene)
+                                              : -1;
         if (index < 0 || index >= count) {
             fmt::print(stderr, "{}: no scene with build index {} (the build list has {})\n",
                        command, digits ? scene : std::to_string(index), count);

@@ -67,9 +67,11 @@ class Session {
 };
 
 // Opens the scene a `--scene` option names and runs its start steps: a build index ("2"), or
-// the path of a scene file (a test fixture); empty: the cafe (index 1) when the build list
-// has it, else index 0. False, with a line on standard error that starts with `command`,
-// when there is no such scene. A broken scene file throws ContentError.
-bool OpenSceneOption(Session& session, const std::string& scene, std::string_view command);
+// the path of a scene file (a test fixture); empty: `fallback` (the loading scene for a player,
+// the first cafe for the bot) when the build list has it, else index 0. False, with a line on
+// standard error that starts with `command`, when there is no such scene. A broken scene file
+// throws ContentError.
+bool OpenSceneOption(Session& session, const std::string& scene, std::string_view command,
+                     int fallback = 1);
 
 }  // namespace cafe::app

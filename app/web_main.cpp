@@ -321,7 +321,8 @@ int main() {
         e.SetFixedFrameTime(std::nullopt);
         game->size = size;
         engine::Screen::SetSize(size.x, size.y);
-        e.LoadSceneNow(e.sceneCount() > 1 ? 1 : 0);
+        // The loading scene opens the cafe last left; the bot plays the first cafe.
+        e.LoadSceneNow(bot && e.sceneCount() > 1 ? 1 : 0);
         e.scene().RunPendingStarts();
         if (bot) {
             game->bot = cafe::app::MakeBot();

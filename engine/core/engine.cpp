@@ -82,7 +82,9 @@ void Engine::Frame() {
     if (pendingScene_) {
         int index = *pendingScene_;
         pendingScene_.reset();
+        std::shared_ptr<SceneLoadOperation> load = std::move(pendingLoad_);
         LoadSceneNow(index);
+        if (load && load->buildIndex == index) load->isDone = true;
     }
 }
 
@@ -110,7 +112,17 @@ int Engine::IndexOfScene(const std::string& name) const {
     return indexOfName_ ? indexOfName_(name) : -1;
 }
 
-void Engine::LoadScene(int buildIndex) { pendingScene_ = buildIndex; }
+void Engine::LoadScene(int buildIndex) {
+    pendingScene_ = buildIndex;
+    pendingLoad_.reset();
+}
+
+std::shared_ptr<const SceneLoadOperation> Engine::LoadSceneAsync(int buildIndex) {
+    LoadScene(buildIndex);
+    pendingLoad_ = std::make_shared<SceneLoadOperation>();
+    pendingLoad_->buildIndex = buildIndex;
+    return pendingLoad_;
+}
 
 Scene& Engine::NewScene(std::string name) {
     scene_.reset();

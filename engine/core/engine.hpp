@@ -19,6 +19,12 @@
 
 namespace engine {
 
+// A scene load asked for to happen without stopping the frame: done once the scene is in.
+struct SceneLoadOperation {
+    int buildIndex = -1;
+    bool isDone = false;
+};
+
 class Engine {
   public:
     Engine();
@@ -52,6 +58,9 @@ class Engine {
                         std::function<int(const std::string&)> indexOfName = {});
     int sceneCount() const { return sceneCount_; }
     void LoadScene(int buildIndex);
+    // The same load, with an operation to watch: the scene comes in at the end of this frame
+    // (scene files load in a moment here; the operation keeps callers written for a longer one).
+    std::shared_ptr<const SceneLoadOperation> LoadSceneAsync(int buildIndex);
     // Replaces the scene at once (tests, scripts); the new scene's Start steps run at the
     // beginning of the next frame.
     Scene& LoadSceneNow(int buildIndex);
@@ -77,6 +86,7 @@ class Engine {
     std::function<int(const std::string&)> indexOfName_;
     int sceneCount_ = 0;
     std::optional<int> pendingScene_;
+    std::shared_ptr<SceneLoadOperation> pendingLoad_;
     std::vector<std::function<void()>> frameStartHooks_;
     bool paused_ = false;
 };

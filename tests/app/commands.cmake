@@ -202,3 +202,8 @@ cafe_command_test(NAME fmt_no_such_file RC 1
 cafe_command_test(NAME sim_bot_slices_pizzas_and_stocks_the_fridge RC 0
   ARGS "sim|--memory|--seed|1|--bot|--minutes|30|--json"
   OUTPUT "\"stocking_swipes\":[1-9][0-9]*,.*\"bottles_sold\":[0-9]+,.*\"pizzas_sliced\":[1-9][0-9]*,")
+
+# cafe tune refuses a field GameConfig does not have, by name, and writes nothing.
+cafe_command_test(NAME tune_unknown_field RC 1
+  ARGS "tune|tests/app/tune/unknown_field.json|tests/e2e/content/tune_scene.json|--out|${CAFE_SCRATCH}/tuned.json"
+  OUTPUT "cafe tune: tests/app/tune/unknown_field.json: values: field 'furnaceCosts': no such field on GameConfig")
