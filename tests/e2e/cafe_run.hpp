@@ -30,6 +30,8 @@ class CafeRun {
     void RunSeconds(double seconds);
     bool hasBot() const { return bot_ != nullptr; }
     void AddBot();
+    // The bot lets go of the game (its last input stays as it was).
+    void DropBot() { bot_.reset(); }
 
   private:
     void Open(std::unique_ptr<engine::Store> store, std::uint64_t seed);

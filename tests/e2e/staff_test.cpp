@@ -1,0 +1,78 @@
+// The first hall's staff end to end: from a fresh store the bot buys the worker post and hires
+// the whole first-hall staff through the hiring panel's buttons; then, with nobody at the
+// joystick, the staff keeps the chain going from the storage room to the till's cash pile.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/gameobject.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/store/memory_store.hpp"
+#include "engine/ui/joystick.hpp"
+#include "game/customers/client.hpp"
+#include "game/economy/cash_holder.hpp"
+#include "game/economy/wallet.hpp"
+#include "game/workers/worker_manager.hpp"
+#include "tests/e2e/cafe_run.hpp"
+
+namespace {
+
+using cafe_test::CafeRun;
+
+// The panel whose rows are the first hall's workers (its first record is the storekeeper).
+cafe::WorkerManager* FirstHallPanel(engine::Scene& scene) {
+    for (cafe::WorkerManager* m : scene.FindObjectsOfType<cafe::WorkerManager>(true))
+        if (!m->workersActivity.empty() && m->workersActivity[0].workerName == "Storekeeper")
+            return m;
+    return nullptr;
+}
+
+int Hired(const cafe::WorkerManager& panel) {
+    int hired = 0;
+    for (const cafe::WorkerActivity& r : panel.workersActivity) hired += r.workerLevel > 0;
+    return hired;
+}
+
+TEST(CafeStaff, TheBotHiresTheWholeFirstHallStaffAndThenTheCafeRunsWithoutThePlayer) {
+    CafeRun run(std::make_unique<engine::MemoryStore>());
+    run.AddBot();
+    ASSERT_TRUE(run.hasBot());
+    cafe::WorkerManager* panel = FirstHallPanel(run.scene());
+    ASSERT_NE(panel, nullptr);
+    const int staff = static_cast<int>(panel->workersActivity.size());
+    ASSERT_EQ(staff, 5);
+
+    // A player who keeps playing hires all of them within about three game hours.
+    double minutes = 0;
+    while (Hired(*panel) < staff && minutes < 200) {
+        run.RunSeconds(60);
+        minutes += 1;
+    }
+    ASSERT_EQ(Hired(*panel), staff) << "after " << minutes << " game minutes";
+    RecordProperty("staff_hired_at_minutes", std::to_string(static_cast<int>(minutes)));
+    for (const cafe::WorkerActivity& r : panel->workersActivity) {
+        ASSERT_TRUE(r.workerObject);
+        EXPECT_TRUE(r.workerObject->activeInHierarchy()) << r.workerName;
+        EXPECT_EQ(run.store().GetInt("worker_" + r.workerName + "_level"), r.workerLevel);
+    }
+
+    // Hands off: the stick let go, and the bot gone, for 20 game minutes.
+    run.DropBot();
+    engine::Joystick::SetHeld({0, 0});
+    run.RunSeconds(5);  // a panel or a walk the bot left open settles
+    int paid = 0;
+    const auto id = cafe::Client::manageClientAction.Subscribe([&paid] { ++paid; });
+    const cafe::CashHolder* till = nullptr;
+    for (cafe::CashHolder* pile : run.scene().FindObjectsOfType<cafe::CashHolder>(true))
+        if (pile->gameObject().fileId == "tillCash/pile") till = pile;
+    ASSERT_NE(till, nullptr);
+    const int before = till->HeldMoney();
+    const int coins = cafe::Wallet::Instance->coins;
+    run.RunSeconds(20 * 60);
+    cafe::Client::manageClientAction.Unsubscribe(id);
+    EXPECT_GE(paid, 10) << "customers kept paying at the cashier's till";
+    EXPECT_GT(till->HeldMoney(), before) << "the till's pile grew";
+    EXPECT_EQ(cafe::Wallet::Instance->coins, coins) << "nobody collected";
+}
+
+}  // namespace
