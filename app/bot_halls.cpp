@@ -106,11 +106,34 @@ int BotHalls::Wanted(const BotScene& view, Food::blankOrMealName dish) const {
     return static_cast<int>(std::min<long long>(wanted, 1 << 20));
 }
 
+bool BotHalls::AtTheDriveThru(const IngredientBox* shelf) const {
+    if (!cars_ || !shelf) return false;
+    for (const CarLine::MealContainer& drive : cars_->mealsBox)
+        for (const Ref<IngredientBox>& m : drive.mealsBoxes)
+            if (m.get() == shelf) return true;
+    return false;
+}
+
+bool BotHalls::CarWaitsFor(Food::blankOrMealName& dish) const {
+    const CarClient* car = cars_ ? cars_->pizzaCar.get() : nullptr;
+    if (!car || !car->menuChecked || car->isKassa) return false;
+    // It takes its entries in order: the first one still wanted holds it.
+    for (std::size_t k = 0; k < car->order.size() && k < car->orderCount.size(); ++k) {
+        if (car->orderCount[k] <= 0) continue;
+        const IngredientBox* shelf = cars_->MealsBox(car->queryId, static_cast<int>(k));
+        if (shelf && shelf->GetInredientsCount() >= car->orderCount[k]) return false;
+        dish = car->order[k];
+        return true;
+    }
+    return false;
+}
+
 int BotHalls::OnTheirWay(const BotScene& view, Food::blankOrMealName dish) const {
     int ready = 0;
+    // Meals on the drive-thru's shelves are the car's; the hall's customers cannot take them.
     for (const Ref<IngredientBox>& s : view.shelves)
         if (s && s->isFood && !s->infinite && view.Usable(&s->gameObject()) &&
-            s->GetFoodName() == dish)
+            s->GetFoodName() == dish && !AtTheDriveThru(s.get()))
             ready += s->GetInredientsCount();
     for (const Ref<BlankTable>& t : view.tables)
         if (t && t->outputFoodName == dish && t->buildingLevel > 0) ready += t->GetBlanksCount();
@@ -130,6 +153,10 @@ void BotHalls::Focus(BotScene& view) const {
     int bestShort = INT_MIN;
     bool any = false;
     const FoodManager* inHand = Bottom(view);
+    // A car waiting at the order spot holds the lane: its dish comes first, after what is in
+    // hand.
+    Food::blankOrMealName carDish = best;
+    const bool carWaits = CarWaitsFor(carDish);
     for (const Ref<BlankTable>& t : view.tables) {
         if (!t || t->buildingLevel == 0 || !t->gameObject().activeInHierarchy()) continue;
         const Food::blankOrMealName dish = t->outputFoodName;
@@ -138,6 +165,7 @@ void BotHalls::Focus(BotScene& view) const {
         });
         if (!baked) continue;
         int shortBy = Wanted(view, dish) + kReserve - OnTheirWay(view, dish);
+        if (carWaits && dish == carDish) shortBy = INT_MAX - 1;
         if (inHand && inHand->type != Food::foodType::Ingredient && inHand->foodName == dish)
             shortBy = INT_MAX;  // what is in hand is finished first
         if (!any || shortBy > bestShort) {
@@ -157,11 +185,7 @@ void BotHalls::Focus(BotScene& view) const {
         if (!s || !s->isFood || s->infinite || !view.Usable(&s->gameObject()) ||
             s->GetFoodName() != best)
             continue;
-        const bool atDrive = cars_ && !cars_->mealsBox.empty() &&
-                             std::any_of(cars_->mealsBox.front().mealsBoxes.begin(),
-                                         cars_->mealsBox.front().mealsBoxes.end(),
-                                         [&](const auto& m) { return m.get() == s.get(); });
-        (atDrive ? drive : hall) = s.get();
+        (AtTheDriveThru(s.get()) ? drive : hall) = s.get();
     }
     const bool carNeeds = drive && CarWants(best) > drive->GetInredientsCount();
     view.dishShelf = carNeeds || !hall ? drive : hall;

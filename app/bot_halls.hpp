@@ -18,6 +18,7 @@ class Scene;
 namespace cafe {
 class CarLine;
 class IngredientCut;
+class IngredientBox;
 class IngredientDrop;
 class OutputTableWorkSpace;
 }  // namespace cafe
@@ -42,6 +43,9 @@ class BotHalls {
     int Wanted(const BotScene& view, Food::blankOrMealName dish) const;
     int CarWants(Food::blankOrMealName dish) const;
     int OnTheirWay(const BotScene& view, Food::blankOrMealName dish) const;
+    bool AtTheDriveThru(const IngredientBox* shelf) const;
+    // The dish the car at the order spot waits for now, when its shelf lacks it.
+    bool CarWaitsFor(Food::blankOrMealName& dish) const;
     void FocusTill(BotScene& view) const;
     void FocusPile(BotScene& view) const;
 

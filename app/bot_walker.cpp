@@ -20,8 +20,10 @@ constexpr int kReplanFrames = 20;
 constexpr float kSameGoal = 0.05f;
 // Corners nearer than this are behind the player already.
 constexpr float kCornerReached = 0.25f;
-// Room left between the body and an avoided zone when going round its corner.
-constexpr float kClearance = 0.1f;
+// Room left between the body and an avoided zone when going round its corner: more than the
+// corner is cut by (a corner counts as passed kCornerReached before it), or the body grazes the
+// zone's corner on the way.
+constexpr float kClearance = 0.35f;
 // A detour corner must lie this close to the navigation mesh (horizontally) to be walkable.
 constexpr float kOnMesh = 0.15f;
 // Corners one path may gain from detours, so that areas side by side cannot loop.

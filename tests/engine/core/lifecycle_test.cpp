@@ -1,6 +1,8 @@
 // The engine's order of steps, activation and destruction, as behaviours see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,56 @@ TEST_F(Lifecycle, BehaviourAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(Take(), (Steps{"late.Awake", "late.OnEnable"}));
     engine.Frame();
     EXPECT_EQ(Take(), (Steps{"late.Start", "late.Update", "late.LateUpdate"}));
+}
+
+// A behaviour switched off by the teardown of its scene may still destroy what it made (a
+// screen-edge arrow of the cafe does): the engine no longer holds that scene then, and the
+// destroy goes to the object's own scene instead of crashing.
+TEST(LifecycleTeardown, DestroyDuringSceneTeardownGoesToTheDyingScene) {
+    struct Maker : Behaviour {
+        Ref<GameObject> made;
+        Ref<Recorder> part;
+        bool whenDisabled = true;
+        void OnDisable() override {
+            if (whenDisabled && made) engine::Destroy(*made);
+        }
+        void OnDestroy() override {
+            if (part) engine::Destroy(*part);
+        }
+    };
+    struct Case {
+        const char* what;
+        bool newScene;  // torn down by a new scene, else by the engine's own end
+    };
+    std::vector<std::string> log;
+    journal = &log;
+    for (const Case c : {Case{"a new scene", true}, Case{"the engine's end", false}}) {
+        log.clear();
+        auto own = std::make_unique<Engine>();
+        own->SetFixedFrameTime(1.0f / 60.0f);
+        for (bool disabled : {true, false}) {
+            GameObject& maker = own->scene().Create("maker");
+            GameObject& arrow = own->scene().Create("arrow");
+            auto& m = maker.AddComponent<Maker>();
+            m.made = &arrow;
+            m.part = &arrow.AddComponent<Recorder>(disabled ? "arrowA" : "arrowB");
+            m.whenDisabled = disabled;
+        }
+        own->Frame();
+        log.clear();
+        if (c.newScene) {
+            own->NewScene("next");
+            EXPECT_EQ(own->scene().roots().size(), 0u) << c.what;
+            own->Frame();
+        } else {
+            own.reset();
+        }
+        const Steps steps = log;
+        for (const char* tag : {"arrowA", "arrowB"})
+            EXPECT_EQ(std::count(steps.begin(), steps.end(), std::string(tag) + ".OnDestroy"), 1)
+                << c.what << ": " << tag;
+    }
+    journal = nullptr;
 }
 
 }  // namespace
