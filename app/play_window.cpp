@@ -16,6 +16,7 @@
 
 #include "app/bot.hpp"
 #include "app/play.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
@@ -149,6 +150,10 @@ int RunWindow(const PlayOptions& options) {
         engine::Engine& e = session.engine();
         if (!fixedRun) e.SetFixedFrameTime(std::nullopt);
         ScreenSize screen(window->framebufferSize());
+        // The session's end puts the null device back (and closes this one).
+        std::string silent;
+        if (!engine::Audio::OpenSystemDevice(&silent))
+            fmt::print(stderr, "cafe play: {}; the cafe plays without sound\n", silent);
 
         if (!OpenSceneOption(session, options.scene, "cafe play")) return 2;
         if (bot) bot->Begin(e);
@@ -171,6 +176,9 @@ int RunWindow(const PlayOptions& options) {
             if (in.closeRequested || window->ShouldClose()) break;
             const glm::ivec2 size = window->framebufferSize();
             if (in.resized) screen.Set(size);
+            // Hidden, the game pauses as on a phone: what it saves on pause is written, the
+            // sound stops.
+            e.SetApplicationPaused(window->Iconified());
             input.Feed(in);
             if (bot) bot->BeforeFrame(e);
 

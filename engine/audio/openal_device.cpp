@@ -13,7 +13,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace engine {
 namespace {
@@ -94,10 +101,45 @@ class OpenAlDevice final : public AudioDevice {
     bool paused_ = false;
 };
 
+// The sound libraries under OpenAL (ALSA above all) write a dozen lines to standard error
+// while they look for a card that is not there; the game says in one line what became of it.
+// Standard error goes to /dev/null while the device is looked for.
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+#ifndef __EMSCRIPTEN__
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+#endif
+    }
+    ~QuietStandardError() {
+#ifndef __EMSCRIPTEN__
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+#endif
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> OpenSystemAudioDevice(std::string* error) {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    // OpenAL's own log stays quiet unless someone asked for it.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    ALCdevice* device = nullptr;
+    {
+        QuietStandardError quiet;
+        device = alcOpenDevice(nullptr);
+    }
     if (!device) {
         if (error) *error = "no sound device could be opened";
         return nullptr;
