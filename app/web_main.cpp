@@ -240,10 +240,11 @@ std::string JsonSafe(const std::string& text) {
 }
 
 // What the page's test reads of the cafe: the wallet and its counter on screen (in CSS
-// pixels of the canvas, origin top-left), where the player stands, the bought buildings.
+// pixels of the canvas, origin top-left), where the player stands, the bought buildings, the
+// sound device ("none" until the first touch).
 std::string Report(WebGame& g) {
-    std::string out =
-        fmt::format("{{\"frames\":{},\"fingersLanded\":{}", g.frames, g.fingersLanded);
+    std::string out = fmt::format("{{\"frames\":{},\"fingersLanded\":{},\"sound\":\"{}\"", g.frames,
+                                  g.fingersLanded, JsonSafe(engine::Audio::device().name()));
     if (cafe::Wallet* w = cafe::Wallet::Instance) {
         out += fmt::format(",\"coins\":{}", w->coins);
         if (w->CoinsPan) {

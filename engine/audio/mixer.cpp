@@ -111,7 +111,8 @@ void Mixer::Render(float* out, int frames) {
         for (int i = 0; i < frames; ++i) {
             if (pos >= static_cast<double>(n)) {
                 if (!s.loop) break;
-                pos -= static_cast<double>(n);
+                // A step longer than the loop (a very high pitch) wraps more than once.
+                pos = std::fmod(pos, static_cast<double>(n));
             }
             const auto at = static_cast<std::size_t>(pos);
             const float frac = static_cast<float>(pos - static_cast<double>(at));

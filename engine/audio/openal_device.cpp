@@ -104,24 +104,21 @@ class OpenAlDevice final : public AudioDevice {
 // The sound libraries under OpenAL (ALSA above all) write a dozen lines to standard error
 // while they look for a card that is not there; the game says in one line what became of it.
 // Standard error goes to /dev/null while the device is looked for.
+#ifndef __EMSCRIPTEN__
 class QuietStandardError {
   public:
     QuietStandardError() {
-#ifndef __EMSCRIPTEN__
         std::fflush(stderr);
         saved_ = dup(STDERR_FILENO);
         const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
         if (null >= 0) close(null);
-#endif
     }
     ~QuietStandardError() {
-#ifndef __EMSCRIPTEN__
         if (saved_ < 0) return;
         std::fflush(stderr);
         dup2(saved_, STDERR_FILENO);
         close(saved_);
-#endif
     }
     QuietStandardError(const QuietStandardError&) = delete;
     QuietStandardError& operator=(const QuietStandardError&) = delete;
@@ -129,6 +126,12 @@ class QuietStandardError {
   private:
     int saved_ = -1;
 };
+#else
+// The browser's OpenAL writes nothing while it opens.
+struct QuietStandardError {
+    QuietStandardError() {}  // NOLINT(modernize-use-equals-default): a scope guard, not a value
+};
+#endif
 
 }  // namespace
 

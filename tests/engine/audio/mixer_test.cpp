@@ -97,6 +97,9 @@ TEST(Mixer, LoopPlaysOnUntilStopped) {
     EXPECT_GT(Rendered(mixer, 300)[250], 0.3f);
     mixer.Stop(id);
     EXPECT_EQ(mixer.voices(), 0);
+    // A pitch that steps over the whole loop in one sample wraps and stays inside it.
+    ASSERT_TRUE(mixer.Play(id, 250.0f));
+    for (float x : Rendered(mixer, 300)) EXPECT_NEAR(x, 0.48f, 0.01f);
 }
 
 TEST(Mixer, BusSwitchedOffStopsItsVoicesAndStartsNoneUntilOnAgain) {
