@@ -110,6 +110,12 @@ void PrintBench(const Figures& f, glm::ivec2 size, const render::Renderer& rende
         v.objects, s.shapes, s.shadows, s.sprites, v.specks, v.screenItems, s.glyphs, s.drawCalls);
 }
 
+void OpenSound() {
+    std::string silent;
+    if (!engine::Audio::OpenSystemDevice(&silent))
+        fmt::print(stderr, "cafe play: {}; the cafe plays without sound\n", silent);
+}
+
 int RunWindow(const PlayOptions& options) {
     std::unique_ptr<Bot> bot;
     if (options.bot) {
@@ -150,10 +156,6 @@ int RunWindow(const PlayOptions& options) {
         engine::Engine& e = session.engine();
         if (!fixedRun) e.SetFixedFrameTime(std::nullopt);
         ScreenSize screen(window->framebufferSize());
-        // The session's end puts the null device back (and closes this one).
-        std::string silent;
-        if (!engine::Audio::OpenSystemDevice(&silent))
-            fmt::print(stderr, "cafe play: {}; the cafe plays without sound\n", silent);
 
         if (!OpenSceneOption(session, options.scene, "cafe play")) return 2;
         if (bot) bot->Begin(e);
@@ -201,6 +203,9 @@ int RunWindow(const PlayOptions& options) {
                            size.x, size.y, frames);
             }
             window->Present();
+            // Looking for the sound device takes some milliseconds: the first frame is on
+            // screen before. The session's end puts the null device back (and closes this one).
+            if (frame == 0) OpenSound();
             const auto t4 = Clock::now();
 
             if (passFrame) {

@@ -1,5 +1,5 @@
-// What the cafe's sound costs: making its sounds (once a process: the short ones before the
-// first frame of `cafe play`, the music loop after it), and mixing a busy moment.
+// What the cafe's sound costs: making its sounds (once a process, at the end of the second
+// frame of `cafe play`), and mixing a busy moment.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -10,7 +10,6 @@
 
 namespace {
 
-// Paid before the first frame.
 void MakeTheShortSounds(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<engine::Sound> sounds = cafe::SoundBank::MakeEffects();
@@ -19,7 +18,6 @@ void MakeTheShortSounds(benchmark::State& state) {
 }
 BENCHMARK(MakeTheShortSounds)->Unit(benchmark::kMillisecond);
 
-// Paid at the end of the second frame.
 void MakeTheMusicLoop(benchmark::State& state) {
     for (auto _ : state) {
         engine::Sound loop = cafe::SoundBank::MakeMusicLoop();

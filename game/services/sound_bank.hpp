@@ -1,8 +1,8 @@
 #pragma once
 // The cafe's own sounds, made in code the first time they are asked for and kept for the rest
-// of the process: one for each cue and the quest's fanfare (about a millisecond), and the
-// calm music loop (several milliseconds: the sound manager makes it once the first frame is
-// drawn), each with its cap of voices at once and its gap between starts.
+// of the process: one for each cue and the quest's fanfare (about two milliseconds) and the
+// calm music loop (about five), each with its cap of voices at once and its gap between
+// starts. The sound manager asks for them once the first frame is drawn.
 #include <vector>
 
 #include "engine/audio/sound.hpp"

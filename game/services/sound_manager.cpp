@@ -30,11 +30,6 @@ bool ReadSwitch(const char* key) {
 
 void SoundManager::Awake() {
     Instance = this;
-    Mixer& mixer = Audio::mixer();
-    // Made once a process; a fresh mixer (a new session, a test) gets its copies again. The
-    // music comes at the end of the second frame (MakeMusic).
-    for (const Sound& s : SoundBank::Effects())
-        if (mixer.Find(s.name) < 0) mixer.Add(s);
     ReadSwitches();
 }
 
@@ -77,11 +72,15 @@ void SoundManager::StartMusic() {
     if (loop >= 0 && music && isActiveAndEnabled() && mixer.Voices(loop) == 0) mixer.Play(loop);
 }
 
-void SoundManager::MakeMusic() {
-    // The loop takes several milliseconds to make: the first frame is drawn without it.
-    if (musicMade_ || ++lateSteps_ < 2) return;
-    musicMade_ = true;
+void SoundManager::MakeSounds() {
+    // Making them takes several milliseconds: the first frame is drawn without waiting for
+    // them (nothing is heard in it). Made once a process; a fresh mixer (a new session, a
+    // test) gets its copies again.
+    if (soundsMade_ || ++lateSteps_ < 2) return;
+    soundsMade_ = true;
     Mixer& mixer = Audio::mixer();
+    for (const Sound& s : SoundBank::Effects())
+        if (mixer.Find(s.name) < 0) mixer.Add(s);
     if (mixer.Find(SoundBank::kMusic) < 0) mixer.Add(SoundBank::MusicLoop());
     StartMusic();
 }
@@ -145,7 +144,7 @@ void SoundManager::OnApplicationPause(bool paused) {
 
 void SoundManager::LateUpdate() {
     ApplyPause();
-    MakeMusic();
+    MakeSounds();
 }
 
 void SoundManager::ApplyPause() {

@@ -1,10 +1,10 @@
 #pragma once
 // SoundManager: the cafe's sound, on a long-lived object of the scene. It makes the cafe's own
-// sounds at its creation (once a process), hears the cues of the game, the quests' completions
-// and the screen's buttons, plays the music loop, keeps the player's two switches ("sounds"
-// and "music", read at start and written on change) and pauses the sound with the game: at
-// time scale 0 (an open panel, a rewarded video) and while the application is paused (the
-// window or the page hidden).
+// sounds once the first frame is drawn (once a process), hears the cues of the game, the quests'
+// completions and the screen's buttons, plays the music loop, keeps the player's two switches
+// ("sounds" and "music", read at start and written on change) and pauses the sound with the game:
+// at time scale 0 (an open panel, a rewarded video) and while the application is paused (the window
+// or the page hidden).
 #include <optional>
 
 #include "engine/core/component.hpp"
@@ -46,7 +46,7 @@ class SoundManager : public engine::Behaviour {
     void ReadSwitches();
     void ApplySwitches();
     void StartMusic();
-    void MakeMusic();
+    void MakeSounds();
     void Listen();
     void StopListening();
     void ApplyPause();
@@ -58,7 +58,7 @@ class SoundManager : public engine::Behaviour {
     std::optional<int> questListener_;
     std::optional<int> clickListener_;
     int lateSteps_ = 0;
-    bool musicMade_ = false;
+    bool soundsMade_ = false;
     double lastCoin_ = -1e9;
     int coinRun_ = 0;
 };

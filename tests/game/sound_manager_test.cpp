@@ -48,10 +48,11 @@ class CafeSound : public ::testing::Test {
         Prefs::Use(nullptr);
     }
 
-    // A fresh scene from the fixture with the same store: a restart of the game.
-    void Start() {
+    // A fresh scene from the fixture with the same store: a restart of the game. The sounds
+    // are there from the end of its second frame.
+    void Start(int frames = 2) {
         files.LoadFile(engine.NewScene("sound"), kFixture);
-        engine.Frame();
+        engine.RunFrames(frames);
     }
     GameObject* Find(const std::string& id) { return engine.scene().FindByFileId(id); }
     Toggle& SwitchOf(const char* name) {
@@ -85,10 +86,11 @@ TEST_F(CafeSound, EveryCueQuestAndButtonIsHeardAsItsOwnSound) {
     EXPECT_EQ(recording->Count(CueName(Cue::Button)), 1);
 }
 
-TEST_F(CafeSound, MusicLoopPlaysFromTheSecondFrameOnItsOwnBus) {
-    Start();
-    EXPECT_EQ(MusicVoices(), 0) << "the first frame waits for the loop to be made";
+TEST_F(CafeSound, SoundsAreMadeOnceTheFirstFrameIsDrawnAndTheMusicLoopsOnItsOwnBus) {
+    Start(1);
+    EXPECT_EQ(Audio::mixer().soundCount(), 0) << "the first frame waits for the sounds";
     engine.Frame();
+    EXPECT_EQ(Audio::mixer().soundCount(), kCueCount + 2);
     ASSERT_EQ(MusicVoices(), 1);
     EXPECT_EQ(recording->Count(SoundBank::kMusic), 1);
     engine.RunSeconds(30.0);  // longer than the loop
