@@ -157,6 +157,8 @@ TEST_F(PlayCommand, WithoutASoundDeviceTheCafePlaysOnSilentSayingSoInOneLine) {
 
     const Outcome none = Cafe("play --memory --frames 30", "ALSOFT_DRIVERS=none");
     ASSERT_EQ(none.code, 0) << none.output;
+    if (none.output == "cafe play: this build has no OpenAL; " + line + "\n")
+        GTEST_SKIP() << "built without OpenAL";
     EXPECT_EQ(none.output, "cafe play: no sound device could be opened; " + line + "\n")
         << none.output;
     const Outcome silent = Cafe("play --memory --frames 30", "ALSOFT_DRIVERS=null");
