@@ -16,6 +16,7 @@
 
 #include "app/bot.hpp"
 #include "app/play.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
@@ -109,6 +110,12 @@ void PrintBench(const Figures& f, glm::ivec2 size, const render::Renderer& rende
         v.objects, s.shapes, s.shadows, s.sprites, v.specks, v.screenItems, s.glyphs, s.drawCalls);
 }
 
+void OpenSound() {
+    std::string silent;
+    if (!engine::Audio::OpenSystemDevice(&silent))
+        fmt::print(stderr, "cafe play: {}; the cafe plays without sound\n", silent);
+}
+
 int RunWindow(const PlayOptions& options) {
     std::unique_ptr<Bot> bot;
     if (options.bot) {
@@ -173,6 +180,9 @@ int RunWindow(const PlayOptions& options) {
             if (in.closeRequested || window->ShouldClose()) break;
             const glm::ivec2 size = window->framebufferSize();
             if (in.resized) screen.Set(size);
+            // Hidden, the game pauses as on a phone: what it saves on pause is written, the
+            // sound stops.
+            e.SetApplicationPaused(window->Iconified());
             input.Feed(in);
             if (bot) bot->BeforeFrame(e);
 
@@ -195,6 +205,9 @@ int RunWindow(const PlayOptions& options) {
                            size.x, size.y, frames);
             }
             window->Present();
+            // Looking for the sound device takes some milliseconds: the first frame is on
+            // screen before. The session's end puts the null device back (and closes this one).
+            if (frame == 0) OpenSound();
             const auto t4 = Clock::now();
 
             if (passFrame) {

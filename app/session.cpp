@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 
+#include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/scenefile.hpp"
@@ -92,6 +93,7 @@ Session::Session(std::unique_ptr<engine::Store> store, const engine::ServiceSett
         engine::Services::Configure(services);
         engine_ = std::make_unique<engine::Engine>();
         engine::Services::AttachTo(*engine_);
+        engine::Audio::AttachTo(*engine_);
         engine_->SetFixedFrameTime(frameTime);
         engine_->random().Seed(seed);
         scenes_ = std::make_unique<engine::SceneFiles>(engine::SceneFiles::DefaultContentDir());
@@ -99,6 +101,7 @@ Session::Session(std::unique_ptr<engine::Store> store, const engine::ServiceSett
     } catch (...) {
         engine_.reset();
         engine::Services::Reset();
+        engine::Audio::Reset();
         engine::Prefs::Use(nullptr);
         throw;
     }
@@ -138,6 +141,7 @@ Session::~Session() {
     // Behaviours may still write their keys while the scene goes away.
     engine_.reset();
     engine::Services::Reset();
+    engine::Audio::Reset();
     engine::Prefs::Use(nullptr);
     // The game is closing: the moment to keep a copy of what it saved.
     store_->KeepCopy();

@@ -1,8 +1,9 @@
 #pragma once
 // Session: what every command that runs the cafe sets up and tears down in order: the store
 // (the save file, another file, or memory), the engine with a fixed frame time and a seeded
-// random generator, the platform services (local clients) driven by its frames, and the scene files
-// of the content folder installed as its scenes.
+// random generator, the platform services (local clients) and the sound's mixer (on the null
+// device, which only `cafe play` and the page replace) driven by its frames, and the scene
+// files of the content folder installed as its scenes.
 #include <cstdint>
 #include <memory>
 #include <string>

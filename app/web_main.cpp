@@ -19,6 +19,7 @@
 
 #include "app/bot.hpp"
 #include "app/session.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/core/log.hpp"
@@ -69,6 +70,19 @@ EM_JS(double, cafe_pixel_ratio, (), {
     return Module.cafeRatioCap > 0 ? Math.min(r, Module.cafeRatioCap) : r;
 });
 EM_JS(int, cafe_css_width, (), { return Module.canvas.clientWidth || window.innerWidth; });
+// Browsers let a page make sound only once the player has touched it: the first touch (or
+// click, or key) opens the sound device, and each later one wakes a context the browser holds
+// suspended.
+EM_JS(void, cafe_listen_for_first_touch, (), {
+    var start = function() { if (Module._cafe_audio_start) Module._cafe_audio_start(); };
+    ['touchend', 'pointerup', 'keydown'].forEach(function(type) {
+        window.addEventListener(type, start, true);
+    });
+});
+EM_JS(void, cafe_wake_audio, (), {
+    if (typeof AL === 'undefined' || !AL.currentCtx || !AL.currentCtx.audioCtx) return;
+    if (AL.currentCtx.audioCtx.state === 'suspended') AL.currentCtx.audioCtx.resume();
+});
 EM_JS(int, cafe_css_height, (), { return Module.canvas.clientHeight || window.innerHeight; });
 // clang-format on
 
@@ -226,10 +240,11 @@ std::string JsonSafe(const std::string& text) {
 }
 
 // What the page's test reads of the cafe: the wallet and its counter on screen (in CSS
-// pixels of the canvas, origin top-left), where the player stands, the bought buildings.
+// pixels of the canvas, origin top-left), where the player stands, the bought buildings, the
+// sound device ("none" until the first touch).
 std::string Report(WebGame& g) {
-    std::string out =
-        fmt::format("{{\"frames\":{},\"fingersLanded\":{}", g.frames, g.fingersLanded);
+    std::string out = fmt::format("{{\"frames\":{},\"fingersLanded\":{},\"sound\":\"{}\"", g.frames,
+                                  g.fingersLanded, JsonSafe(engine::Audio::device().name()));
     if (cafe::Wallet* w = cafe::Wallet::Instance) {
         out += fmt::format(",\"coins\":{}", w->coins);
         if (w->CoinsPan) {
@@ -275,6 +290,18 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* arg) {
 }
 
 }  // namespace
+
+// The page's first touch: the sound device opens (once; without one, one line and silence).
+extern "C" EMSCRIPTEN_KEEPALIVE void cafe_audio_start() {
+    static bool tried = false;
+    if (!tried && gGame && gGame->session) {
+        tried = true;
+        std::string silent;
+        if (!engine::Audio::OpenSystemDevice(&silent))
+            fmt::print(stderr, "cafe: {}; the cafe plays without sound\n", silent);
+    }
+    cafe_wake_audio();
+}
 
 // The page's test asks for the cafe as it stands (JSON, see Report).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* cafe_page_report() {
@@ -338,6 +365,7 @@ int main() {
     emscripten_set_touchend_callback("#canvas", game, EM_TRUE, OnTouch);
     emscripten_set_touchcancel_callback("#canvas", game, EM_TRUE, OnTouch);
     emscripten_set_visibilitychange_callback(game, EM_FALSE, OnVisibility);
+    cafe_listen_for_first_touch();
     game->fpsStart = emscripten_get_now();
     emscripten_set_main_loop_arg(Frame, game, 0, false);
     return 0;

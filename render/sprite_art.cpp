@@ -121,6 +121,35 @@ void Bolt(SpritePainter& p) {
     p.Segment({0.64f, 0.50f}, {0.38f, 0.10f}, 0.12f, yellow);
 }
 
+// The sounds switch: a loudspeaker with two waves before it (white, tinted by its image).
+void Speaker(SpritePainter& p) {
+    p.Polygon({{0.14f, 0.38f},
+               {0.30f, 0.38f},
+               {0.52f, 0.18f},
+               {0.52f, 0.82f},
+               {0.30f, 0.62f},
+               {0.14f, 0.62f}},
+              kWhite);
+    for (float r : {0.16f, 0.30f}) {
+        const int parts = 6;
+        for (int i = 0; i < parts; ++i) {
+            const float a0 = -0.8f + 1.6f * float(i) / parts,
+                        a1 = -0.8f + 1.6f * float(i + 1) / parts;
+            p.Segment({0.54f + r * std::cos(a0), 0.5f + r * std::sin(a0)},
+                      {0.54f + r * std::cos(a1), 0.5f + r * std::sin(a1)}, 0.055f, kWhite);
+        }
+    }
+}
+
+// The music switch: two quavers joined by their beam.
+void Note(SpritePainter& p) {
+    p.Disc({0.30f, 0.26f}, 0.11f, kWhite);
+    p.Disc({0.70f, 0.32f}, 0.11f, kWhite);
+    p.Segment({0.39f, 0.27f}, {0.39f, 0.80f}, 0.06f, kWhite);
+    p.Segment({0.79f, 0.33f}, {0.79f, 0.86f}, 0.06f, kWhite);
+    p.Segment({0.39f, 0.78f}, {0.79f, 0.84f}, 0.12f, kWhite);
+}
+
 void Chevron(SpritePainter& p) {
     // Pointing along +y, with space above and below so that repeats stand apart.
     p.Segment({0.18f, 0.34f}, {0.5f, 0.66f}, 0.16f, kWhite);
@@ -131,15 +160,16 @@ void Chevron(SpritePainter& p) {
 
 const std::vector<std::string>& SpriteNames() {
     static const std::vector<std::string> names = {
-        "white", "circle", "blob",  "ring", "rounded", "chevron", "coin",   "star", "pizza",
-        "pasta", "bottle", "arrow", "lock", "box",     "till",    "worker", "bolt"};
+        "white", "circle", "blob", "ring",   "rounded", "chevron", "speaker",
+        "note",  "coin",   "star", "pizza",  "pasta",   "bottle",  "arrow",
+        "lock",  "box",    "till", "worker", "bolt"};
     return names;
 }
 
 bool IsIcon(const std::string& name) {
     const auto& n = SpriteNames();
     auto it = std::find(n.begin(), n.end(), name);
-    return it != n.end() && it - n.begin() >= 6;
+    return it != n.end() && it >= std::find(n.begin(), n.end(), "coin");
 }
 
 Image PaintSprite(const std::string& name, int size) {
@@ -178,6 +208,10 @@ Image PaintSprite(const std::string& name, int size) {
         Worker(p);
     else if (name == "bolt")
         Bolt(p);
+    else if (name == "speaker")
+        Speaker(p);
+    else if (name == "note")
+        Note(p);
     else
         return Image();
     return p.Finish();

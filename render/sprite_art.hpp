@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in art of the cafe, since there are no drawn pictures: a few plain sprites
-// (white, circle, blob, ring, rounded, chevron) and the icons (coin, star, pizza, pasta,
-// bottle, arrow, lock, box, till), each painted from simple shapes by name.
+// (white, circle, blob, ring, rounded, chevron, and the sound switches' speaker and note)
+// and the icons (coin, star, pizza, pasta, bottle, arrow, lock, box, till), each painted from
+// simple shapes by name.
 #include <string>
 #include <vector>
 

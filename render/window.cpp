@@ -111,6 +111,8 @@ void Window::Present() { glfwSwapBuffers(window_); }
 
 bool Window::ShouldClose() const { return glfwWindowShouldClose(window_) == GLFW_TRUE; }
 
+bool Window::Iconified() const { return glfwGetWindowAttrib(window_, GLFW_ICONIFIED) == GLFW_TRUE; }
+
 void Window::RequestClose() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
 
 void Window::MakeCurrent() { glfwMakeContextCurrent(window_); }

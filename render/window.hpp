@@ -39,6 +39,8 @@ class Window {
     void Present();
 
     bool ShouldClose() const;
+    // Shrunk to the task bar: the desktop's way of hiding the game, as a phone's home button.
+    bool Iconified() const;
     void RequestClose();
     void MakeCurrent();
     void SetSize(int width, int height);

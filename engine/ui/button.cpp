@@ -6,6 +6,7 @@ namespace engine {
 
 void Button::Click() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
+    clicked.Raise();
     onClick.Invoke();
 }
 

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+Notification Selectable::clicked;
+
 Selectable::Selectable(const Selectable& other)
     : Behaviour(other),
       interactable(other.interactable),

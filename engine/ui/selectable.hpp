@@ -4,6 +4,7 @@
 // is normal, pressed or disabled. The UI system tells it about presses and clicks.
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/notification.hpp"
 #include "engine/core/ref.hpp"
 
 namespace engine {
@@ -12,6 +13,10 @@ class Graphic;
 
 class Selectable : public Behaviour {
   public:
+    // Raised by every click of a button or a toggle that goes through, before its calls (the
+    // screen's click sound hears it).
+    static Notification clicked;
+
     bool interactable = true;
     // The graphic tinted by state; the image on the same object when not authored.
     Ref<Graphic> targetGraphic;

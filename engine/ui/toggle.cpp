@@ -57,6 +57,7 @@ void Toggle::SetIsOnWithoutNotify(bool value) {
 
 void Toggle::Click() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
+    clicked.Raise();
     SetIsOn(!isOn);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/ui/text.hpp"
 #include "game/core/billboard.hpp"
 #include "game/core/character_anim_manager.hpp"
+#include "game/core/cues.hpp"
 #include "game/core/menu.hpp"
 #include "game/core/pick_up_objects.hpp"
 #include "game/core/soft_anim_transition.hpp"
@@ -204,6 +205,7 @@ Routine Client::WaitForSadEmoji() {
     co_await Wait::Seconds(static_cast<float>(RandomInt(9, 14)));
     while (!menuChecked) {
         PlayEffect(sadEffect);
+        Cues::Raise(Cue::CustomerSad);
         co_await Wait::Seconds(static_cast<float>(RandomInt(5, 9)));
     }
 }
@@ -272,6 +274,7 @@ Routine Client::PutOrder() {
             if (item)
                 if (const auto* food = item->GetComponent<FoodManager>()) orderCost += food->cost;
     PlayEffect(happyEffect);
+    Cues::Raise(Cue::CustomerHappy);
     if (clientLine) clientLine->MoveNextClient(queryId);
     if (selectedTable) selectedTable->Selected();
     co_await Wait::Seconds(0.42f);
@@ -348,6 +351,7 @@ Routine Client::GetWater() {
         PlayEffect(moneyEffect);
     } else {
         PlayEffect(sadEffect);
+        Cues::Raise(Cue::CustomerSad);
     }
     bottlePicked = true;
 }

@@ -13,6 +13,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/store/prefs.hpp"
 #include "engine/ui/text.hpp"
+#include "game/core/cues.hpp"
 #include "game/core/tweens.hpp"
 #include "game/economy/wallet.hpp"
 #include "game/services/saved_keys.hpp"
@@ -224,6 +225,7 @@ Routine CashHolder::Picking(Ref<Transform> target) {
             if (target) flying.transform().SetParent(target.get());
             if (auto* box = flying.GetComponent<BoxCollider>()) box->set_enabled(false);
             if (Tweens::Instance && target) Tweens::Instance->Pick(0.0f, flying);
+            Cues::Raise(Cue::CoinPickup);
             gameObject().scene()->Destroy(flying, kPackDestroyDelay);
         }
         // A pack that vanished meanwhile still pays: its money is the player's.

@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/physics/collider.hpp"
+#include "game/core/cues.hpp"
 #include "game/core/tweens.hpp"
 
 namespace cafe {
@@ -66,6 +67,7 @@ Routine MoneyFlow::Flow(Ref<Transform> to, Ref<Transform> from) {
                 Tweens::Instance->DropGlobal(to->position(), *pack, packFlowDuration) == 0)
                 pack->SetActive(false);
             moneyPack.push_back(pack);
+            Cues::Raise(Cue::PurchaseTick);
         }
         co_await Wait::Seconds(waitTime);
     }

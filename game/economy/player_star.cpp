@@ -5,6 +5,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/store/prefs.hpp"
 #include "engine/ui/text.hpp"
+#include "game/core/cues.hpp"
 #include "game/core/tweens.hpp"
 #include "game/services/saved_keys.hpp"
 
@@ -46,6 +47,7 @@ void PlayerStar::IncrementLevel() {
         Tweens::Instance->Pulse(kPulseMod, transform(), kPulseSeconds);
     }
     Prefs::SetInt(SavedKeys::PlayerLevel, level);
+    Cues::Raise(Cue::LevelUp);
     if (isActiveAndEnabled())
         StartRoutine(animPlay());
     else

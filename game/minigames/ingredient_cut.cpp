@@ -13,6 +13,7 @@
 #include "engine/fx/particle_effect.hpp"
 #include "engine/ui/input.hpp"
 #include "engine/ui/joystick.hpp"
+#include "game/core/cues.hpp"
 #include "game/core/player_movement.hpp"
 #include "game/core/tweens.hpp"
 #include "game/minigames/ingredient_drop.hpp"
@@ -252,6 +253,7 @@ void IngredientCut::IngredientSliced(Slicer& slicer) {
         recoloredParticles[1]->startColor = slicer.partColor;
     for (const Ref<ParticleEffect>& p : recoloredParticles)
         if (p) p->Play();
+    Cues::Raise(Cue::KnifeCut);
     // A cut with no game on the board (a template, a stray piece) counts for nothing.
     if (slicerObjectsUsed.empty()) return;
     if (slicer.id < 0 || slicer.id >= static_cast<int>(cuts.size())) {

@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/ui/input.hpp"
+#include "game/core/cues.hpp"
 #include "game/core/tweens.hpp"
 #include "game/minigames/ingredient_cut.hpp"
 #include "game/stations/blank_table.hpp"
@@ -86,6 +87,7 @@ Routine IngredientDrop::Activation() {
     if (counter < pieces) {
         holder->child(counter)->gameObject().SetActive(true);
         ++counter;
+        Cues::Raise(Cue::ToppingTap);
     }
     StartRoutine(SetSliderValue(pieces > 0 ? static_cast<float>(counter) / pieces : 1.0f));
     if (counter < pieces) co_return;

@@ -11,6 +11,7 @@
 #include "engine/ui/canvasgroup.hpp"
 #include "engine/ui/image.hpp"
 #include "game/core/cam_controller.hpp"
+#include "game/core/cues.hpp"
 #include "game/core/pick_up_objects.hpp"
 #include "game/core/player_movement.hpp"
 #include "game/core/tweens.hpp"
@@ -130,6 +131,7 @@ void MiniGame::EndMiniGame() {
         if (player) SetStackVisible(player->gameObject(), true);
     }
     PlayWinFX();
+    Cues::Raise(Cue::MiniGameWon);
     StartRoutine(_EndMiniGame());
 }
 

@@ -9,6 +9,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/store/prefs.hpp"
 #include "engine/ui/text.hpp"
+#include "game/core/cues.hpp"
 #include "game/economy/money_flow.hpp"
 #include "game/economy/wallet.hpp"
 #include "game/services/analytics_manager.hpp"
@@ -103,6 +104,7 @@ Routine Building::PayBuilding() {
             if (MoneyFlow::Instance) MoneyFlow::Instance->StopFlow();
             paying_ = false;
             if (isInRange) {
+                Cues::Raise(Cue::BuildingPopUp);
                 UpgradeBuilding();
                 isInRange = false;
             }

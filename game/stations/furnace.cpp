@@ -7,6 +7,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/time.hpp"
 #include "engine/store/prefs.hpp"
+#include "game/core/cues.hpp"
 #include "game/core/food.hpp"
 #include "game/core/menu.hpp"
 #include "game/core/pick_up_objects.hpp"
@@ -244,6 +245,7 @@ Routine Furnace::ProcessRoutine(Ref<PickUpObjects> pickUpObjects) {
     if (item) {
         TurnIntoMeal(*item);
         if (auto* food = item->GetComponent<FoodManager>()) food->cost = mealCost;
+        Cues::Raise(Cue::OvenDone);
     }
     SetProgressBar(false, timeToCook);
     // A meal baked in the player's own hands is a meal taken from this oven: its slicing game
@@ -288,6 +290,7 @@ void Furnace::InReadyMeal(PickUpObjects& pickUpObjects) {
     const float height = PickUpObjects::HeightOf(meal) * static_cast<float>(meals.size());
     PutOn(meal, mealPositions, mealPosCurrent, height, pickUpObjects, false);
     Save();
+    Cues::Raise(Cue::OvenDone);
 }
 
 void Furnace::OutputWorker(PickUpObjects& pickUpObjects) {

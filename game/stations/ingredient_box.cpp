@@ -10,6 +10,7 @@
 #include "engine/nav/navagent.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/store/prefs.hpp"
+#include "game/core/cues.hpp"
 #include "game/core/pick_up_objects.hpp"
 #include "game/core/tweens.hpp"
 #include "game/services/saved_keys.hpp"
@@ -284,6 +285,7 @@ bool IngredientBox::GiveIngredient(PickUpObjects& pickUpObjects) {
         item.transform().set_localPosition(vec::zero);
     item.transform().set_localRotation(slot->localRotation());
     AddIng(item);
+    if (isFood) Cues::Raise(Cue::MealOnShelf);
     if (IsPlayersStack(pickUpObjects)) ingredientPutAction.Raise();
     return true;
 }

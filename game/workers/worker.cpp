@@ -6,6 +6,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/nav/navagent.hpp"
+#include "game/core/cues.hpp"
 #include "game/core/pick_up_objects.hpp"
 #include "game/ui/ui_transform_follower.hpp"
 
@@ -43,6 +44,7 @@ void Worker::UnlockEffects() {
     ParticleEffect* effect =
         count > 0 ? transform().child(count - 1)->GetComponentInChildren<ParticleEffect>(true)
                   : nullptr;
+    Cues::Raise(Cue::WorkerHired);
     if (effect)
         effect->Play();
     else

@@ -141,6 +141,31 @@ TEST_F(PlayCommand, TheCafeItselfShowsWithItsMoneyCounter) {
     ExpectMoneyCounter(png);
 }
 
+// A machine without sound (Xvfb in CI) plays as before: one line says so, the sound libraries'
+// own search for a card is not shown; on OpenAL's silent output the device opens and nothing
+// is said.
+TEST_F(PlayCommand, WithoutASoundDeviceTheCafePlaysOnSilentSayingSoInOneLine) {
+    const std::string line = "the cafe plays without sound";
+    const Outcome here = Cafe("play --memory --frames 30");
+    ASSERT_EQ(here.code, 0) << here.output;
+    EXPECT_EQ(here.output.find("ALSA lib"), std::string::npos) << here.output;
+    EXPECT_EQ(here.output.find("AL lib"), std::string::npos) << here.output;
+    if (!here.output.empty()) {
+        EXPECT_NE(here.output.find(line), std::string::npos) << here.output;
+        EXPECT_EQ(std::count(here.output.begin(), here.output.end(), '\n'), 1) << here.output;
+    }
+
+    const Outcome none = Cafe("play --memory --frames 30", "ALSOFT_DRIVERS=none");
+    ASSERT_EQ(none.code, 0) << none.output;
+    if (none.output == "cafe play: this build has no OpenAL; " + line + "\n")
+        GTEST_SKIP() << "built without OpenAL";
+    EXPECT_EQ(none.output, "cafe play: no sound device could be opened; " + line + "\n")
+        << none.output;
+    const Outcome silent = Cafe("play --memory --frames 30", "ALSOFT_DRIVERS=null");
+    ASSERT_EQ(silent.code, 0) << silent.output;
+    EXPECT_EQ(silent.output, "");
+}
+
 TEST_F(PlayCommand, TheWindowTakesTheAskedSize) {
     const std::string file = Scratch("small.png");
     const Outcome run = Cafe("play --memory --scene '" + kHud + "' --size 360x640 --frames 5 " +

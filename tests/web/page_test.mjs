@@ -1,7 +1,7 @@
 // The cafe's page in a phone's browser (headless Chromium, 390 x 844 at pixel ratio 3, touch):
 // it loads and draws the cafe with the money counter, a finger dragged over the screen walks
-// the player, the bot of "?bot=1" earns money, and a reload keeps the coins and the bought
-// buildings. The page is served from build/web/page on 127.0.0.1 only, on a free port.
+// the player and starts the sound, the bot of "?bot=1" earns money, and a reload keeps the
+// coins and the bought buildings. The page is served from build/web/page on 127.0.0.1 only, on a free port.
 //   node tests/web/page_test.mjs [PAGE_DIR] [OUT_DIR]    (CAFE_BOT_MINUTES: the bot's time, 6)
 // Prints the figures it saw (time to the first frame, frames per second of the bot); leaves
 // its screenshots in OUT_DIR (default build/web/test-output). Exit 0 when every check held.
@@ -126,6 +126,7 @@ await check('the page loads and draws the cafe with the money counter', async ()
   assert.ok(await contrastIn(page, png, r.counter) > 0.02, 'the counter\'s box is one colour');
   assert.ok(await contrastIn(page, png, { left: 0, top: 0, right: 390, bottom: 844 }) > 0.02,
             'the screen is one colour');
+  assert.equal(r.sound, 'none', 'the sound device opened before the player touched the page');
 });
 
 await check('a finger dragged over the screen walks the player', async () => {
@@ -145,6 +146,14 @@ await check('a finger dragged over the screen walks the player', async () => {
   await sleep(1000);
   const still = (await report(page)).player;
   assert.ok(Math.hypot(still[0] - after[0], still[2] - after[2]) < 0.3, 'the player walks on after the finger lifted');
+});
+
+await check('the first touch starts the sound', async () => {
+  const r = await report(page);
+  assert.notEqual(r.sound, 'none', 'no sound device after the first touch');
+  const state = await page.evaluate(
+      () => (typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'));
+  assert.equal(state, 'running', 'the browser holds the sound suspended');
 });
 
 await check('a tap that lands and lifts between two frames still lands', async () => {
