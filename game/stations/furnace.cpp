@@ -250,8 +250,7 @@ Routine Furnace::ProcessRoutine(Ref<PickUpObjects> pickUpObjects) {
     SetProgressBar(false, timeToCook);
     // A meal baked in the player's own hands is a meal taken from this oven: its slicing game
     // is offered as after a meal from the output (a cook baking for the shelf is not asked).
-    if (item && sliceMiniGame && !sliceGame && pickUpObjects &&
-        HeldByThePlayer(*pickUpObjects)) {
+    if (item && sliceMiniGame && !sliceGame && pickUpObjects && HeldByThePlayer(*pickUpObjects)) {
         sliceGame = true;
         co_await Wait::Seconds(inputTimeout);
         co_await SliceOffer(pickUpObjects);
