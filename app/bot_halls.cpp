@@ -143,6 +143,14 @@ int BotHalls::OnTheirWay(const BotScene& view, Food::blankOrMealName dish) const
     return ready;
 }
 
+// Some usable meal shelf of `dish` has room.
+bool RoomFor(const BotScene& view, Food::blankOrMealName dish) {
+    return std::any_of(view.shelves.begin(), view.shelves.end(), [&](const auto& s) {
+        return s && s->isFood && !s->infinite && !s->IsFull() && view.Usable(&s->gameObject()) &&
+               s->GetFoodName() == dish;
+    });
+}
+
 void BotHalls::Focus(BotScene& view) const {
     FocusTill(view);
     FocusPile(view);
@@ -166,8 +174,10 @@ void BotHalls::Focus(BotScene& view) const {
         if (!baked) continue;
         int shortBy = Wanted(view, dish) + kReserve - OnTheirWay(view, dish);
         if (carWaits && dish == carDish) shortBy = INT_MAX - 1;
-        if (inHand && inHand->type != Food::foodType::Ingredient && inHand->foodName == dish)
-            shortBy = INT_MAX;  // what is in hand is finished first
+        // What is in hand is finished first, while some shelf of its dish has room for it.
+        if (inHand && inHand->type != Food::foodType::Ingredient && inHand->foodName == dish &&
+            RoomFor(view, dish))
+            shortBy = INT_MAX;
         if (!any || shortBy > bestShort) {
             best = dish;
             bestShort = shortBy;

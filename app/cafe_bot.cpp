@@ -15,6 +15,7 @@
 #include "game/core/pick_up_objects.hpp"
 #include "game/core/player_movement.hpp"
 #include "game/economy/cash_holder.hpp"
+#include "game/minigames/bottle_box.hpp"
 #include "game/minigames/bottle_placer.hpp"
 #include "game/minigames/ingredient_cut.hpp"
 #include "game/minigames/ingredient_drop.hpp"
@@ -305,9 +306,18 @@ bool CafeBot::Collecting(Task& task, int atLeast) {
 // What the carried stack calls for: meals to the counter, a blank at the bottom to the oven,
 // ingredients to their shelf (or, when no shelf wants them, to the bin).
 bool CafeBot::Carrying(Task& task) {
-    if (scene_.Carried(Food::foodType::Meal) > 0)
+    if (scene_.Carried(Food::foodType::Meal) > 0) {
         if (const IngredientBox* shelf = scene_.MealShelf(); shelf && !shelf->IsFull())
             return At(ColliderOf<BoxCollider>(shelf), Job::Shelve, task);
+        if (const IngredientBox* other = ShelfWithRoomForCarriedMeals())
+            return At(ColliderOf<BoxCollider>(other), Job::Shelve, task);
+        // Meals no shelf has room for (the staff keeps the shelves full) would fill the hands
+        // for good and stop every other job: the bin takes them.
+        if (scene_.Carried(Food::foodType::Meal) == scene_.Stack()->count() ||
+            scene_.FreeSpace() <= 0)
+            if (scene_.trash)
+                return At(ColliderOf<BoxCollider>(scene_.trash.get()), Job::Trash, task);
+    }
     if (scene_.BottomIs(Food::foodType::Blank))
         if (const Furnace* oven = scene_.Oven())
             if (const WorkSpaceCollision* zone =
@@ -324,6 +334,23 @@ bool CafeBot::Carrying(Task& task) {
             return At(ColliderOf<BoxCollider>(shelf), Job::Stock, task);
     }
     return scene_.trash && At(ColliderOf<BoxCollider>(scene_.trash.get()), Job::Trash, task);
+}
+
+// A usable meal shelf with room for one of the meals carried, or null.
+const IngredientBox* CafeBot::ShelfWithRoomForCarriedMeals() const {
+    const PickUpObjects* stack = scene_.Stack();
+    if (!stack) return nullptr;
+    for (const Ref<IngredientBox>& s : scene_.shelves) {
+        if (!s || s->infinite || !s->isFood || s->IsFull() || !scene_.Usable(&s->gameObject()))
+            continue;
+        for (const Ref<GameObject>& item : stack->inventory) {
+            const FoodManager* f = item ? item->GetComponent<FoodManager>() : nullptr;
+            if (f && f->type == Food::foodType::Meal && !item->GetComponent<BottleBox>() &&
+                f->foodName == s->GetFoodName())
+                return s.get();
+        }
+    }
+    return nullptr;
 }
 
 // Once at the prep table's output, every blank there is taken before the oven calls: one

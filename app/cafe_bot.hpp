@@ -88,6 +88,7 @@ class CafeBot final : public Bot {
     bool TakingAllBlanks(Task& task);
     bool Producing(Task& task);
     bool Carrying(Task& task);
+    const IngredientBox* ShelfWithRoomForCarriedMeals() const;
     bool Stocking(Task& task);
     bool CanTakeMeals(const Furnace& oven) const;
     // One frame of the slicing game, when one holds the player.

@@ -19,6 +19,9 @@ using namespace engine;
 
 namespace {
 constexpr float kPastCookTime = 0.1f;  // the blank is surely made once this much more passed
+// Blanks waiting on the table beyond which the blanker starts no new batch: with nobody taking
+// them it would make blanks without end and the table's pile (and the frame) would grow.
+constexpr int kMostBlanksWaiting = 8;
 
 // Whether the table takes anything `stack` holds: what it does not take would stay carried.
 bool HoldsAnythingFor(const PickUpObjects& stack, const BlankTable& table) {
@@ -76,7 +79,8 @@ bool Blanker::AllShelvesHold() const {
 Routine Blanker::TakeIngredient() {
     PlaySleep(true);
     for (;;) {
-        const bool ready = AllShelvesHold();
+        const bool ready = AllShelvesHold() && blankTable &&
+                           blankTable->GetBlanksCount() < kMostBlanksWaiting;
         co_await Wait::Seconds(2 * waitTime);
         if (ready) break;
     }

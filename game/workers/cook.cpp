@@ -22,6 +22,9 @@ using namespace engine;
 namespace {
 // The tutorial stage after which the cook may collect blanks from the prep table.
 constexpr int kTableFromStageAbove = 4;
+// Meals waiting on the oven beyond which the cook leaves the prep table's blanks alone: with
+// nobody buying, it would bake without end and the oven's pile (and the frame) would grow.
+constexpr std::size_t kMostMealsWaiting = 8;
 // A clip half whose end event never comes (a clip without its events) is given up after this
 // many seconds, so the cook does not stand at the oven for good.
 constexpr float kLongestClipHalf = 10.0f;
@@ -95,7 +98,8 @@ void Cook::ToPutOnTable() { Enter(CookState::PutOnTable); }
 bool Cook::WorkAvailable() const {
     if (furnace && !furnace->blanks.empty()) return true;
     return blankTable && blankTable->GetBlanksCount() > 0 &&
-           Prefs::GetInt(SavedKeys::TutorStage, 0) > kTableFromStageAbove;
+           Prefs::GetInt(SavedKeys::TutorStage, 0) > kTableFromStageAbove &&
+           (!furnace || furnace->meals.size() < kMostMealsWaiting);
 }
 
 Routine Cook::Waiting() {

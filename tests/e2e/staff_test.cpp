@@ -40,7 +40,7 @@ TEST(CafeStaff, TheBotHiresTheWholeFirstHallStaffAndThenTheCafeRunsWithoutThePla
     cafe::WorkerManager* panel = FirstHallPanel(run.scene());
     ASSERT_NE(panel, nullptr);
     const int staff = static_cast<int>(panel->workersActivity.size());
-    ASSERT_EQ(staff, 5);
+    ASSERT_EQ(staff, 7);
 
     // A player who keeps playing hires all of them within about three game hours.
     double minutes = 0;

@@ -61,6 +61,25 @@ TEST_F(Blankers, ACycleTurnsOneIngredientFromEachShelfIntoOneBlank) {
     EXPECT_EQ(Tomato().GetInredientsCount(), 0);
 }
 
+// Nobody taking the blanks: the table's pile stops at eight and the blanker sleeps, taking up
+// its work again once a blank is taken.
+TEST_F(Blankers, EightBlanksWaitingOnTheTableLetItSleepUntilOneIsTaken) {
+    Load("blanker");
+    for (int i = 0; i < 8; ++i) Table().SpawnBlank();
+    Fill(Dough(), 3);
+    Fill(Tomato(), 3);
+    engine.RunSeconds(20);
+    EXPECT_EQ(Table().GetBlanksCount(), 8);
+    EXPECT_TRUE(TheBlanker().sleep->isPlaying());
+    EXPECT_EQ(Dough().GetInredientsCount(), 3);
+
+    Table().RemoveBlank(*Table().blanks.back());
+    ASSERT_TRUE(RunUntil([&] { return Table().GetBlanksCount() == 8; }, 60));
+    EXPECT_EQ(Dough().GetInredientsCount(), 2);
+    engine.RunSeconds(20);
+    EXPECT_EQ(Table().GetBlanksCount(), 8) << "no ninth";
+}
+
 TEST_F(Blankers, WhileAShelfIsEmptyItSleepsInPlaceUntilItIsFilled) {
     Load("blanker");
     Fill(Dough(), 5);

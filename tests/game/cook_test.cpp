@@ -88,6 +88,25 @@ TEST_F(Cooks, ThePrepTableIsIgnoredUntilTheTutorialIsPastItsFourthStage) {
     EXPECT_FALSE(TheCook().sleep->isPlaying());
 }
 
+// Nobody buying: with eight meals waiting on the oven the cook leaves the table's blanks alone
+// (what the player puts in the oven's input is still baked).
+TEST_F(Cooks, EightMealsWaitingOnTheOvenKeepItFromThePrepTable) {
+    Stage(5);
+    Load("cook");
+    for (int i = 0; i < 8; ++i) Oven().SpawnMeal();
+    Table().SpawnBlank();
+    engine.RunSeconds(10);
+    EXPECT_EQ(TheCook().cookState, Cook::CookState::Waiting);
+    EXPECT_EQ(Table().GetBlanksCount(), 1);
+
+    Oven().SpawnBlank();
+    ASSERT_TRUE(RunUntil([&] { return Oven().GetMealsCount() == 9; }, 60));
+    EXPECT_EQ(Table().GetBlanksCount(), 1);
+
+    Oven().meals.clear();
+    ASSERT_TRUE(RunUntil([&] { return Table().GetBlanksCount() == 0; }, 30));
+}
+
 TEST_F(Cooks, BlanksOnTheOvensInputComeBeforeThoseOnThePrepTable) {
     Stage(5);
     Load("cook");
