@@ -84,9 +84,11 @@ std::unique_ptr<Engine> MakeHall(int standing, int walking) {
         return o;
     };
     // Lines of twenty-five, half a metre apart, along the south wall.
-    for (int i = 0; i < standing; ++i)
-        person({-kHalf + 2 + static_cast<float>(i / 25) * 1.5f, 0,
-                -kHalf + 1 + static_cast<float>(i % 25) * 0.5f});
+    for (int i = 0; i < standing; ++i) {
+        const int line = i / 25, place = i % 25;
+        person({-kHalf + 2 + static_cast<float>(line) * 1.5f, 0,
+                -kHalf + 1 + static_cast<float>(place) * 0.5f});
+    }
     for (int i = 0; i < walking; ++i) {
         GameObject& o = person({r.Float(-kHalf + 1, kHalf - 1), 0, r.Float(-kHalf + 1, kHalf - 1)});
         o.AddComponent<Passerby>().agent = o.GetComponent<NavAgent>();
