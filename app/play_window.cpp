@@ -39,6 +39,10 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 struct Figures {
+    // Milliseconds from the start of the window front end until the window was open, the
+    // renderer made (font atlas, sprites, programs), the scene loaded and the first frame
+    // shown.
+    double windowAt = 0, rendererAt = 0, sceneAt = 0, firstFrameAt = 0;
     render::FrameTimes frame, logic, view, draw, present;
     // Timed apart after the run, each pass waited for: what the draw's time is made of.
     render::FrameTimes clear, shapes, sprites, screen;
@@ -92,6 +96,10 @@ void PrintBench(const Figures& f, glm::ivec2 size, const render::Renderer& rende
     fmt::print("cafe play --bench: {} frames at {}x{} (after {} warm-up frames), bot {}\n",
                f.frame.count(), size.x, size.y, kBenchWarmUp, bot ? "on" : "off");
     fmt::print("frames per second {:.1f}\n", mean > 0 ? 1000.0 / mean : 0.0);
+    fmt::print(
+        "start    first frame shown after {:.0f} ms (window open {:.0f}, renderer {:.0f}, scene "
+        "{:.0f})\n",
+        f.firstFrameAt, f.windowAt, f.rendererAt, f.sceneAt);
     PrintLine("frame", f.frame, "");
     PrintLine("logic", f.logic, "  (engine frame: input, physics steps, behaviours)");
     PrintLine("view", f.view, "  (scene graph walked into the draw list)");
@@ -138,7 +146,10 @@ int RunWindow(const PlayOptions& options) {
     windowOptions.visible = options.screenshot.empty() || options.bench;
     windowOptions.vsync = !options.bench;
     std::string error;
+    Figures figures;
+    const auto started = Clock::now();
     auto window = render::Window::Open(windowOptions, &error);
+    figures.windowAt = Ms(Clock::now() - started);
     if (!window) {
         fmt::print(stderr, "cafe play: {}; `cafe sim --bot` runs the cafe without a window\n",
                    error);
@@ -149,6 +160,7 @@ int RunWindow(const PlayOptions& options) {
         fmt::print(stderr, "cafe play: cannot draw: {}\n", error);
         return 1;
     }
+    figures.rendererAt = Ms(Clock::now() - started);
     engine::Log::SetEcho(options.log);
 
     try {
@@ -160,6 +172,7 @@ int RunWindow(const PlayOptions& options) {
         // A player starts at the loading scene, which opens the cafe last left; the bot plays
         // the first cafe, where it stays.
         if (!OpenSceneOption(session, options.scene, "cafe play", bot ? 1 : 0)) return 2;
+        figures.sceneAt = Ms(Clock::now() - started);
         if (bot) bot->Begin(e);
         const std::vector<std::string> storeNotices = SaveNotices(session.store());
         const bool noticesStay = !session.store().persistent();
@@ -168,7 +181,6 @@ int RunWindow(const PlayOptions& options) {
         render::InputBridge input;
         render::SceneView view;
         render::DrawList list;
-        Figures figures;
         auto frameStart = Clock::now();
         auto titleAt = frameStart;
         int titleFrames = 0;
@@ -209,6 +221,7 @@ int RunWindow(const PlayOptions& options) {
             // screen before. The session's end puts the null device back (and closes this one).
             if (frame == 0) OpenSound();
             const auto t4 = Clock::now();
+            if (frame == 0) figures.firstFrameAt = Ms(t4 - started);
 
             if (passFrame) {
                 const render::FrameStats& p = renderer->lastFrame();

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "render/bake_cache.hpp"
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb_truetype.h>
@@ -88,7 +90,7 @@ const FontAtlas::Face* FontAtlas::FaceFor(bool bold) const {
 }
 
 bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath,
-                     std::string* error) {
+                     std::string* error, const BakeCache* cache) {
     std::string problems;
     auto open = [&](const std::string& path) -> std::unique_ptr<Face> {
         auto face = std::make_unique<Face>();
@@ -110,6 +112,27 @@ bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath
     if (error) *error = problems;
     if (!loaded()) return false;
 
+    const std::uint64_t key = BakeKeyOf();
+    if (cache && ReadBaked(*cache, key)) return true;
+    Bake();
+    if (cache) WriteBaked(*cache, key);
+    return true;
+}
+
+std::uint64_t FontAtlas::BakeKeyOf() const {
+    BakeKey key;
+    key.Add("font atlas");
+    key.AddValue(kBakeSize).AddValue(kPadding).AddValue(kOnEdge).AddValue(kAtlasWidth);
+    const std::vector<char32_t> repertoire = Repertoire();
+    key.AddValue(repertoire.size()).Add(repertoire.data(), repertoire.size() * sizeof(char32_t));
+    for (const Face* face : {regular_.get(), bold_.get()}) {
+        key.AddValue(face != nullptr);
+        if (face) key.AddValue(face->file.size()).Add(face->file.data(), face->file.size());
+    }
+    return key.value();
+}
+
+void FontAtlas::Bake() {
     // Rasterise every glyph of both faces, then pack them in rows.
     struct Bitmap {
         Face* face;
@@ -164,6 +187,73 @@ bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath
             std::copy_n(b.pixels + row * b.w, b.w, &texels_[std::size_t(g.y + row) * width_ + g.x]);
         stbtt_FreeSDF(b.pixels, nullptr);
     }
+}
+
+// The baked atlas: its size and texels, then per face the glyphs (code point and place).
+void FontAtlas::WriteBaked(const BakeCache& cache, std::uint64_t key) const {
+    BakeWriter w;
+    w.Put(std::int32_t(width_));
+    w.Put(std::int32_t(height_));
+    w.PutBytes(texels_.data(), texels_.size());
+    for (const Face* face : {regular_.get(), bold_.get()}) {
+        if (!face) continue;
+        w.Put(std::uint32_t(face->glyphs.size()));
+        // In code point order, so that the same atlas always bakes to the same bytes.
+        std::vector<char32_t> cps;
+        for (const auto& entry : face->glyphs) cps.push_back(entry.first);
+        std::sort(cps.begin(), cps.end());
+        for (char32_t cp : cps) {
+            const Face::Glyph& g = face->glyphs.at(cp);
+            w.Put(std::uint32_t(cp));
+            for (int v : {g.x, g.y, g.w, g.h}) w.Put(std::int32_t(v));
+            for (float v : {g.xoff, g.yoff, g.advance}) w.Put(v);
+        }
+    }
+    cache.Write("font_atlas", key, w.bytes);
+}
+
+bool FontAtlas::ReadBaked(const BakeCache& cache, std::uint64_t key) {
+    std::vector<std::uint8_t> bytes;
+    if (!cache.Read("font_atlas", key, bytes)) return false;
+    BakeReader r(bytes);
+    std::int32_t width = 0, height = 0;
+    if (!r.Get(width) || !r.Get(height) || width != kAtlasWidth || height <= 0 ||
+        height > (1 << 16))
+        return false;
+    std::vector<std::uint8_t> texels(std::size_t(width) * std::size_t(height));
+    if (!r.GetBytes(texels.data(), texels.size())) return false;
+    std::unordered_map<char32_t, Face::Glyph> read[2];
+    int at = 0;
+    for (const Face* face : {regular_.get(), bold_.get()}) {
+        std::unordered_map<char32_t, Face::Glyph>& glyphs = read[at++];
+        if (!face) continue;
+        std::uint32_t count = 0;
+        if (!r.Get(count) || count > 0x10000) return false;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t cp = 0;
+            std::int32_t place[4] = {};
+            float offsets[3] = {};
+            if (!r.Get(cp) || !r.Get(place) || !r.Get(offsets)) return false;
+            Face::Glyph g;
+            g.x = place[0];
+            g.y = place[1];
+            g.w = place[2];
+            g.h = place[3];
+            // A glyph reaching out of the atlas would read past its texels when drawn.
+            if (g.x < 0 || g.y < 0 || g.w < 0 || g.h < 0 || g.x + g.w > width || g.y + g.h > height)
+                return false;
+            g.xoff = offsets[0];
+            g.yoff = offsets[1];
+            g.advance = offsets[2];
+            glyphs[char32_t(cp)] = g;
+        }
+    }
+    if (!r.atEnd()) return false;
+    width_ = width;
+    height_ = height;
+    texels_ = std::move(texels);
+    if (regular_) regular_->glyphs = std::move(read[0]);
+    if (bold_) bold_->glyphs = std::move(read[1]);
     return true;
 }
 

@@ -18,6 +18,8 @@ struct GlyphQuad {
     glm::vec2 uvLo, uvHi;  // uv of the corner at (lo.x, hi.y) and of (hi.x, lo.y)
 };
 
+class BakeCache;
+
 class FontAtlas {
   public:
     FontAtlas();
@@ -26,8 +28,11 @@ class FontAtlas {
     FontAtlas& operator=(const FontAtlas&) = delete;
 
     // Reads the two font files and bakes the atlas. A face that cannot be read is named in
-    // `error`; the other face then serves for both. False when neither can be read.
-    bool Load(const std::string& regularPath, const std::string& boldPath, std::string* error);
+    // `error`; the other face then serves for both. False when neither can be read. With a
+    // cache, an atlas baked before from the same font files is read from there instead, and
+    // one baked now is kept there.
+    bool Load(const std::string& regularPath, const std::string& boldPath, std::string* error,
+              const BakeCache* cache = nullptr);
     bool loaded() const;
 
     // One byte per texel, top row first: distance to the glyph edge, 0.5 on the edge.
@@ -48,6 +53,10 @@ class FontAtlas {
   private:
     struct Face;
     const Face* FaceFor(bool bold) const;
+    std::uint64_t BakeKeyOf() const;
+    void Bake();
+    void WriteBaked(const BakeCache& cache, std::uint64_t key) const;
+    bool ReadBaked(const BakeCache& cache, std::uint64_t key);
     float LineWidth(const Face& face, const std::u32string& line, float scale) const;
 
     std::unique_ptr<Face> regular_;

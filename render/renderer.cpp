@@ -7,6 +7,7 @@
 #include <cmath>
 #include <glm/trigonometric.hpp>
 
+#include "render/bake_cache.hpp"
 #include "render/camera_math.hpp"
 #include "render/floor_plan.hpp"
 #include "render/font_atlas.hpp"
@@ -59,13 +60,16 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
     std::unique_ptr<Renderer> renderer(new Renderer());
     Parts& p = *renderer->parts_;
     std::string fontProblem;
+    const BakeCache cache(options.bakeFolder.empty() ? BakeCache::DefaultFolder()
+                                                     : std::filesystem::path(options.bakeFolder));
+    const BakeCache* bakes = options.keepBakes ? &cache : nullptr;
     p.font.Load(options.fontPath.empty() ? DefaultFontPath(false) : options.fontPath,
                 options.boldFontPath.empty() ? DefaultFontPath(true) : options.boldFontPath,
-                &fontProblem);
+                &fontProblem, bakes);
     if (!fontProblem.empty()) p.problems.push_back(fontProblem);
     p.timePasses = options.timePasses;
     if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) p.driver = name;
-    p.sprites.Build(options.spriteSize > 0 ? options.spriteSize : 256);
+    p.sprites.Build(options.spriteSize > 0 ? options.spriteSize : 256, bakes);
     if (!p.shapes.Build(error) || !p.worldSprites.Build(error) || !p.screen.Build(p.font, error))
         return nullptr;
     return renderer;

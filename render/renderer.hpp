@@ -19,6 +19,11 @@ struct RendererOptions {
     std::string fontPath;      // empty: DejaVu Sans from the system fonts
     std::string boldFontPath;  // empty: DejaVu Sans Bold
     int spriteSize = 256;      // pixels across each sprite picture
+    // The font atlas and the sprite pictures are kept where they were baked, and read back
+    // at the next start while their sources stay the same: in this folder, or when it is
+    // empty in the user's cache folder (render/bake_cache.hpp). Off: baked at every start.
+    bool keepBakes = true;
+    std::string bakeFolder;
     // Waits for the GPU after each pass to time it (slows the frame; for measuring only).
     bool timePasses = false;
 };

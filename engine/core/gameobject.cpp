@@ -43,6 +43,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
     components_.push_back(std::move(component));
+    stayHearers_ = -1;
     if (scene_) scene_->OnComponentAdded(c);
     return c;
 }

@@ -127,6 +127,12 @@ class GameObject final : public Object {
     // The child with this name, or a path of names separated by '/'.
     GameObject* Find(std::string_view path) const;
 
+    // For trigger reports: false once a stay report found no behaviour here with a stay step
+    // of its own (one without is known after its first stay), until a component is added or
+    // taken away. A pile of packs in a zone reports stays to objects that never hear them.
+    bool mayHearTriggerStay() const { return stayHearers_ != 0; }
+    void NoteTriggerStayHearers(bool any) const { stayHearers_ = any ? 1 : 0; }
+
   private:
     friend class Scene;
     friend class Transform;
@@ -146,6 +152,7 @@ class GameObject final : public Object {
     bool activeInHierarchy_ = false;
     bool everActive_ = false;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::int8_t stayHearers_ = -1;  // -1: not looked at since the components changed
 };
 
 }  // namespace engine

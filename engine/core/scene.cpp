@@ -109,6 +109,7 @@ GameObject& Scene::CopyTree(const GameObject& original, Transform* parent,
         Component& placed = *cc;
         cc->gameObject_ = &copy;
         copy.components_.push_back(std::move(cc));
+        copy.stayHearers_ = -1;
         map[&c] = &placed;
     }
     for (Transform* child : original.transform_->children())
@@ -405,6 +406,7 @@ void Scene::DestroyComponentNow(Component& c) {
             list.erase(it);
             break;
         }
+    o.stayHearers_ = -1;
 }
 
 void Scene::DestroyNow(GameObject& root) {

@@ -90,6 +90,7 @@ void TriggerReports::Test(const Records& colliders, int ti, int oi, const LayerT
         p.a = Ref<Collider>(f.collider);
         p.b = Ref<Collider>(s.collider);
         it = pairs_.emplace(key, std::move(p)).first;
+        pairsChanged_ = true;
     }
     Pair& p = it->second;
     p.seen = detection_;
@@ -106,7 +107,6 @@ void TriggerReports::QueueReports(const Records& colliders, bool retestAll) {
     };
     exits_.clear();
     queue_.clear();
-    stays_.clear();
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         Pair& p = it->second;
         // Neither shape moved or changed: they overlap as they did.
@@ -114,11 +114,18 @@ void TriggerReports::QueueReports(const Records& colliders, bool retestAll) {
         if (p.seen != detection_) {
             if (p.entered) exits_.push_back(p);
             it = pairs_.erase(it);
+            pairsChanged_ = true;
             continue;
         }
         if (!p.entered) queue_.push_back({Kind::Enter, it->first, p.firstSerial, p.secondSerial});
-        stays_.push_back({Kind::Stay, it->first, p.firstSerial, p.secondSerial});
         ++it;
+    }
+    // Every pair stays; the sorted list is the last step's while no pair came or went (most
+    // steps: a pile resting in a zone).
+    if (pairsChanged_) {
+        stays_.clear();
+        for (const auto& [key, p] : pairs_)
+            stays_.push_back({Kind::Stay, key, p.firstSerial, p.secondSerial});
     }
     std::sort(exits_.begin(), exits_.end(), [](const Pair& x, const Pair& y) {
         return BySerial(x.firstSerial, x.secondSerial, y.firstSerial, y.secondSerial);
@@ -127,7 +134,8 @@ void TriggerReports::QueueReports(const Records& colliders, bool retestAll) {
         return BySerial(x.firstSerial, x.secondSerial, y.firstSerial, y.secondSerial);
     };
     std::sort(queue_.begin(), queue_.end(), order);
-    std::sort(stays_.begin(), stays_.end(), order);
+    if (pairsChanged_) std::sort(stays_.begin(), stays_.end(), order);
+    pairsChanged_ = false;
     queue_.insert(queue_.end(), stays_.begin(), stays_.end());
 }
 
@@ -163,6 +171,7 @@ void TriggerReports::Forget(int index, bool silent) {
         if (it->second.first == index || it->second.second == index) {
             if (it->second.entered) ended.push_back(it->second);
             it = pairs_.erase(it);
+            pairsChanged_ = true;
         } else {
             ++it;
         }
@@ -200,6 +209,7 @@ void TriggerReports::Send(Kind kind, const Sides& sides, const Event* event) {
 }
 
 void TriggerReports::SendTo(Kind kind, GameObject& target, Collider& other, const Event* event) {
+    if (kind == Kind::Stay && !target.mayHearTriggerStay()) return;
     if (sending_ == receivers_.size()) receivers_.emplace_back();
     std::vector<Behaviour*>& receivers = receivers_[sending_];
     receivers.clear();
@@ -212,6 +222,7 @@ void TriggerReports::SendTo(Kind kind, GameObject& target, Collider& other, cons
             continue;
         receivers.push_back(b);
     }
+    if (kind == Kind::Stay) target.NoteTriggerStayHearers(!receivers.empty());
     // The list is this report's while it runs: a report sent from inside it takes the next.
     ++sending_;
     struct Done {

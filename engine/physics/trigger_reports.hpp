@@ -85,7 +85,8 @@ class TriggerReports {
     // being sorted, what Deliver is working through, and the receivers of the reports being
     // sent (one list per report under way: a report may end pairs, which report at once).
     std::vector<int> near_;
-    std::vector<Event> stays_;
+    std::vector<Event> stays_;  // every pair's stay, sorted; kept while no pair comes or goes
+    bool pairsChanged_ = true;
     std::vector<Pair> deliveringExits_;
     std::vector<Event> delivering_;
     std::deque<std::vector<Behaviour*>> receivers_;

@@ -1,6 +1,7 @@
 #include "engine/ui/canvasgroup.hpp"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/registry.hpp"
 
@@ -14,8 +15,12 @@ void ForEachGroup(const GameObject& object, F&& f) {
     for (const GameObject* o = &object; o; o = o->parentObject()) {
         bool stop = false;
         for (const auto& c : o->components()) {
-            auto* g = dynamic_cast<const CanvasGroup*>(c.get());
-            if (!g || !g->enabled()) continue;
+            // Every selectable asks this each frame, up its whole hierarchy: a group is a
+            // behaviour of exactly this (final) type, which is cheaper to test than a cast.
+            const Component& component = *c;
+            if (!component.isBehaviour() || typeid(component) != typeid(CanvasGroup)) continue;
+            const auto* g = static_cast<const CanvasGroup*>(&component);
+            if (!g->enabled()) continue;
             if (!f(*g)) return;
             stop = stop || g->ignoreParentGroups;
         }

@@ -8,7 +8,7 @@ namespace engine {
 
 class GameObject;
 
-class CanvasGroup : public Behaviour {
+class CanvasGroup final : public Behaviour {
   public:
     float alpha = 1;
     bool interactable = true;

@@ -257,3 +257,43 @@ TEST_F(Triggers, BehaviourWithoutAStayStepStillHearsEveryEnterAndExitInComponent
     ASSERT_NE(nullptr, journal);
     EXPECT_FALSE(journal->lacksStep(Behaviour::kTriggerStay));
 }
+
+TEST_F(Triggers, StaysFollowPairsThatComeAndGoAndReachListenersAddedLater) {
+    // Two crates resting in the zone; neither listens at first.
+    GameObject& first = Object("First", {0.2f, 0, 0});
+    Box(first, {0.4f, 0.4f, 0.4f});
+    Kinematic(first);
+    Step(3);
+    EXPECT_EQ(
+        (Lines{"zone: Enter First", "zone: Stay First", "zone: Stay First", "zone: Stay First"}),
+        Take());
+    GameObject& second = Object("Second", {-0.2f, 0, 0});
+    Box(second, {0.4f, 0.4f, 0.4f});
+    Kinematic(second);
+    Step(2);
+    EXPECT_EQ((Lines{"zone: Enter Second", "zone: Stay First", "zone: Stay Second",
+                     "zone: Stay First", "zone: Stay Second"}),
+              Take());
+    // A listener put on a crate that heard nothing so far hears the very next stay.
+    Journal& ears = Listen(second, "second");
+    Step();
+    EXPECT_EQ((Lines{"zone: Stay First", "zone: Stay Second", "second: Stay Zone"}), Take());
+    // Taken away and replaced by one that hears only the edges, then by a listener again.
+    scene().Destroy(ears);  // gone at the end of the frame
+    Step();
+    Take();
+    Step();
+    EXPECT_EQ((Lines{"zone: Stay First", "zone: Stay Second"}), Take());
+    second.AddComponent<EdgesOnly>(&log);
+    Step(2);
+    Take();
+    Listen(second, "again");
+    Step();
+    EXPECT_EQ((Lines{"zone: Stay First", "zone: Stay Second", "again: Stay Zone"}), Take());
+    // The first crate leaves: its stays end, the second's go on.
+    first.transform().set_position({5, 5, 5});
+    Step(2);
+    EXPECT_EQ((Lines{"zone: Exit First", "zone: Stay Second", "again: Stay Zone",
+                     "zone: Stay Second", "again: Stay Zone"}),
+              Take());
+}
