@@ -15,8 +15,9 @@
 
 namespace cafe::app {
 
-// One seed's run: its summary as `cafe sim --json` prints it, and its time line.
-struct SeedRun {
+// One seed's run: its summary as `cafe sim --json` prints it, and its time line. (The check
+// sees a throwing member in the implicit move; a failed allocation there ends the run anyway.)
+struct SeedRun {  // NOLINT(bugprone-exception-escape)
     std::uint64_t seed = 1;
     nlohmann::json summary;
     SimTimeline timeline;
