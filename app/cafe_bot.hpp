@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "app/bot.hpp"
-#include "app/bot_halls.hpp"
+#include "app/bot_extras.hpp"
 #include "app/bot_fridge.hpp"
+#include "app/bot_halls.hpp"
 #include "app/bot_knife.hpp"
 #include "app/bot_pizza.hpp"
 #include "app/bot_quest_hand.hpp"
@@ -104,6 +105,7 @@ class CafeBot final : public Bot {
     BotWalker walker_;
     BotKnife knife_;
     BotQuestHand questHand_;
+    BotExtrasHand extrasHand_;
     BotPizza pizza_;
     BotFridge fridge_;
     bool fridgeErrand_ = false;  // the task chosen is a walk for the fridge
