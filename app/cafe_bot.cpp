@@ -97,13 +97,21 @@ void CafeBot::Begin(Engine& engine) {
     frameTime_ = engine.fixedFrameTime().value_or(frameTime_);
 }
 
-void CafeBot::BeforeFrame(Engine&) {
+void CafeBot::BeforeFrame(Engine& engine) {
     if (!scene_.player) return;
     halls_.FollowTheGame(scene_);
     const bool cutting = scene_.cutGame && scene_.cutGame->gameInProgress;
     if (cutting && !wasCutting_) ++games_;
     wasCutting_ = cutting;
 
+    // Bonuses (whose panel stops the player) and boosters are taken when offered, where the
+    // bot stands.
+    if (extrasHand_.Play(engine.scene())) {
+        walker_.Stop();
+        Note(Job::Wait);
+        held_ = true;
+        return;
+    }
     if (PlayerHeld()) {
         walker_.Stop();
         knife_.Play(scene_.cutGame.get(), scene_.toppingGame.get());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/bot.hpp"
+#include "app/bot_extras.hpp"
 #include "app/bot_fridge.hpp"
 #include "app/bot_halls.hpp"
 #include "app/bot_hire_hand.hpp"
@@ -109,6 +110,7 @@ class CafeBot final : public Bot {
     BotKnife knife_;
     BotQuestHand questHand_;
     BotHireHand hireHand_;
+    BotExtrasHand extrasHand_;
     BotPizza pizza_;
     BotFridge fridge_;
     bool fridgeErrand_ = false;  // the task chosen is a walk for the fridge

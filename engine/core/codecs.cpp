@@ -217,18 +217,31 @@ class EventListCodec_ final : public FieldCodec {
             call->argument = e.contains("arg") ? e["arg"] : Json();
             std::string target = e["target"].get<std::string>();
             ctx.Defer([call, target, &ctx] { call->target = Ref<Object>(ctx.Resolve(target)); });
+            if (e.contains("objectArg")) {
+                if (!e["objectArg"].is_string())
+                    ctx.Fail("an event's \"objectArg\" is a reference (\"#id\"): " + Excerpt(e));
+                std::string object = e["objectArg"].get<std::string>();
+                ctx.Defer([call, object, &ctx] {
+                    call->objectArgument = Ref<Object>(ctx.Resolve(object));
+                });
+            }
         }
     }
     Json Save(const void* field) const override {
         Json out = Json::array();
-        for (auto& c : static_cast<const EventList*>(field)->calls)
-            out.push_back(
-                {{"target", RefText(c.target.get())}, {"method", c.method}, {"arg", c.argument}});
+        for (auto& c : static_cast<const EventList*>(field)->calls) {
+            Json call = {
+                {"target", RefText(c.target.get())}, {"method", c.method}, {"arg", c.argument}};
+            if (c.objectArgument) call["objectArg"] = RefText(c.objectArgument.get());
+            out.push_back(std::move(call));
+        }
         return out;
     }
     void Remap(void* field, const RemapFn& remap) const override {
-        for (auto& c : static_cast<EventList*>(field)->calls)
+        for (auto& c : static_cast<EventList*>(field)->calls) {
             if (Object* t = c.target.get()) c.target = Ref<Object>(remap(t));
+            if (Object* o = c.objectArgument.get()) c.objectArgument = Ref<Object>(remap(o));
+        }
     }
 };
 

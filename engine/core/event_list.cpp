@@ -25,9 +25,9 @@ void EventList::Invoke() const {
         Object* t = call.target.get();
         if (!t) continue;
         if (auto* c = dynamic_cast<Component*>(t))
-            Registry::Call(*c, call.method, call.argument);
+            Registry::Call(*c, call.method, call.argument, call.objectArgument.get());
         else if (auto* o = dynamic_cast<GameObject*>(t))
-            Registry::Call(*o, call.method, call.argument);
+            Registry::Call(*o, call.method, call.argument, call.objectArgument.get());
     }
     auto copy = listeners;  // a listener may change the list
     for (auto& l : copy) l.second();

@@ -14,9 +14,19 @@ namespace engine {
 
 // NOLINTNEXTLINE(bugprone-exception-escape): its implicit members only release references
 struct EventCall {
+    EventCall() = default;
+    EventCall(Ref<Object> target_, std::string method_, Json argument_,
+              Ref<Object> objectArgument_ = {})
+        : target(std::move(target_)),
+          method(std::move(method_)),
+          argument(std::move(argument_)),
+          objectArgument(std::move(objectArgument_)) {}
+
     Ref<Object> target;  // a component, or an object (then the first component with the method)
     std::string method;
     Json argument;  // null for methods without an argument
+    // For methods that take an object: the object authored as "objectArg": "#id".
+    Ref<Object> objectArgument;
 };
 
 struct EventList {

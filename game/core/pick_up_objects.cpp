@@ -6,12 +6,12 @@
 #include "engine/fx/mesh_renderer.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "engine/services/services.hpp"
 #include "engine/tween/tween_system.hpp"
 #include "game/core/player_movement.hpp"
 #include "game/core/soft_anim_transition.hpp"
 #include "game/core/tweens.hpp"
 #include "game/minigames/bottle_box.hpp"
+#include "game/progression/settings.hpp"
 
 namespace cafe {
 
@@ -19,17 +19,8 @@ using namespace engine;
 
 namespace {
 
-// The settings' vibration (type 0: a light pulse) until the settings panel exists; the
-// haptics service itself stays silent while switched off.
-void Vibrate(int type) {
-    HapticsService& haptics = Services::Haptics();
-    if (type == 2)
-        haptics.Heavy();
-    else if (type == 1)
-        haptics.Medium();
-    else
-        haptics.Light();
-}
+// The settings' pulse (type 0: light), given only while the player has haptics on.
+void Vibrate(int type) { Settings::Pulse(type); }
 
 bool IsBottleBox(const GameObject* item) { return item && item->GetComponent<BottleBox>(); }
 

@@ -5,8 +5,8 @@
 #include "engine/core/registry.hpp"
 #include "engine/fx/particle_effect.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "engine/services/services.hpp"
 #include "game/economy/resource_picker.hpp"
+#include "game/progression/settings.hpp"
 
 namespace cafe {
 
@@ -58,7 +58,7 @@ void ResourceMover::StopFlow() {
 }
 
 void ResourceMover::DropRes(int sumValue, GameObject& res) {
-    Services::Haptics().Heavy();
+    Settings::Pulse(2);
     const int copies = kCopiesPerDrop + (sumValue % kCopiesPerDrop > 0 ? 1 : 0);
     const Vector3 at = transform().position() + Vector3{0, kDropHeight, 0};
     for (int i = 0; i < copies; ++i) {

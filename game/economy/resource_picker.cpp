@@ -8,7 +8,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "engine/services/services.hpp"
+#include "game/progression/settings.hpp"
 
 namespace cafe {
 
@@ -26,9 +26,8 @@ constexpr int kMovedLayer = 11;
 constexpr int kCashierLayer = 14;
 constexpr int kKeptLayer = 15;
 
-// A light pulse, as the settings give it: the haptics service stays silent while the player
-// has switched vibration off.
-void VibrateLight() { Services::Haptics().Light(); }
+// A light pulse, given by the settings only while the player has haptics on.
+void VibrateLight() { Settings::Pulse(0); }
 }  // namespace
 
 void ResourcePicker::Start() {

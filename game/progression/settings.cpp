@@ -3,9 +3,14 @@
 #include "engine/core/gameobject.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/time.hpp"
+#include "engine/services/services.hpp"
+#include "engine/store/prefs.hpp"
 #include "engine/ui/camera.hpp"
+#include "engine/ui/toggle.hpp"
 #include "game/core/cam_controller.hpp"
 #include "game/core/player_movement.hpp"
+#include "game/services/saved_keys.hpp"
 
 namespace cafe {
 
@@ -13,7 +18,96 @@ using namespace engine;
 
 Settings* Settings::settings = nullptr;
 
-void Settings::Awake() { settings = this; }
+void Settings::Awake() {
+    Initialize();
+    settings = this;
+}
+
+void Settings::Start() {
+    Initialize();
+    Time::set_timeScale(1);
+}
+
+void Settings::Initialize() {
+    if (!Prefs::HasKey(SavedKeys::VibState)) {
+        Prefs::SetInt(SavedKeys::Sounds, 1);
+        Prefs::SetInt(SavedKeys::Music, 1);
+        Prefs::SetInt(SavedKeys::VibState, 1);
+    }
+    if (vibSlider) {
+        vibSlider->onValueChanged.RemoveAllListeners();
+        Ref<Settings> self(this);
+        vibSlider->onValueChanged.AddListener([self](bool) {
+            if (self) self->SetVibState();
+        });
+    }
+    InitVibrations();
+}
+
+void Settings::InitVibrations() {
+    Services::Haptics().Enable();
+    const int state = Prefs::GetInt(SavedKeys::VibState, 1);
+    if (!Prefs::HasKey(SavedKeys::VibState) || state == 1) {
+        Prefs::SetInt(SavedKeys::VibState, 1);
+        SetVibState(true);
+    } else if (state == 0) {
+        SetVibState(false);
+    } else {
+        // Another value (a damaged save): the service stays on, no pulses are asked for.
+        vibrating = false;
+        Log::Info("Settings: vibState {} is neither on nor off; no haptic pulses", state);
+    }
+}
+
+void Settings::SetVibState(bool state) {
+    Prefs::SetInt(SavedKeys::VibState, state ? 1 : 0);
+    vibrating = state;
+    if (state)
+        Services::Haptics().Enable();
+    else
+        Services::Haptics().Disable();
+    if (vibSlider) vibSlider->SetIsOnWithoutNotify(state);
+}
+
+void Settings::SetVibState() {
+    const bool state = vibSlider ? vibSlider->isOn : vibrating;
+    Prefs::SetInt(SavedKeys::VibState, state ? 1 : 0);
+    vibrating = state;
+    if (state)
+        Services::Haptics().Enable();
+    else
+        Services::Haptics().Disable();
+}
+
+void Settings::Vibrate(int type) {
+    if (!vibrating) return;
+    HapticsService& haptics = Services::Haptics();
+    if (type == 2)
+        haptics.Heavy();
+    else if (type == 1)
+        haptics.Medium();
+    else
+        haptics.Light();
+}
+
+void Settings::Pulse(int type) {
+    if (settings) {
+        settings->Vibrate(type);
+        return;
+    }
+    HapticsService& haptics = Services::Haptics();
+    if (type == 2)
+        haptics.Heavy();
+    else if (type == 1)
+        haptics.Medium();
+    else
+        haptics.Light();
+}
+
+void Settings::PanelSet(bool state) {
+    Time::set_timeScale(state ? 0.0f : 1.0f);
+    if (SettingsPan) SettingsPan->SetActive(state);
+}
 
 void Settings::OnDestroy() {
     if (settings == this) settings = nullptr;
@@ -55,7 +149,16 @@ void Settings::StartWaitCamReturn(GameObject* object) {
 }
 
 CAFE_REGISTER(Settings) {
-    type.Base<Behaviour>().Method("WaitCamReturn", &Settings::StartWaitCamReturn);
+    type.Base<Behaviour>()
+        .Field("SettingsPan", &Settings::SettingsPan)
+        .Field("disabledCol", &Settings::disabledCol)
+        .Field("enabledCol", &Settings::enabledCol)
+        .Field("vibSlider", &Settings::vibSlider)
+        .Field("vibrating", &Settings::vibrating)
+        .Method("WaitCamReturn", &Settings::StartWaitCamReturn)
+        .Method("PanelSet", &Settings::PanelSet)
+        .Method("SetVibState", static_cast<void (Settings::*)()>(&Settings::SetVibState))
+        .Method("Vibrate", &Settings::Vibrate);
 }
 
 }  // namespace cafe

@@ -1,5 +1,7 @@
 #include "game/services/ad_manager.hpp"
 
+#include <algorithm>
+
 #include "engine/core/gameobject.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
@@ -116,6 +118,9 @@ void AdManager::Start() {
     availabilityId_ = ads.rewardedVideoAvailabilityChanged.Subscribe([self](bool available) {
         if (self) self->OnRewardedVideoAvailabilityChanged(available);
     });
+    bannerId_ = ads.bannerLoaded.Subscribe([self] {
+        if (self) self->OnBannerLoaded();
+    });
     listener = this;
     listening_ = true;
 }
@@ -130,6 +135,7 @@ void AdManager::Unsubscribe() {
     client_->rewardedVideoRewarded.Unsubscribe(rewardedId_);
     client_->rewardedVideoShowFailed.Unsubscribe(failedId_);
     client_->rewardedVideoAvailabilityChanged.Unsubscribe(availabilityId_);
+    client_->bannerLoaded.Unsubscribe(bannerId_);
 }
 
 void AdManager::OnDestroy() {
@@ -146,6 +152,25 @@ void AdManager::OnApplicationPause(bool paused) { Services::Ads().OnApplicationP
 void AdManager::OnInitialized() {
     Services::Ads().ValidateIntegration();
     Log::Line("_Ad mediation initialised");
+    Services::Ads().LoadBanner(BannerSize::Smart, BannerPosition::Bottom, bannerPlacement);
+    Log::Line("_Banner now is loading...");
+}
+
+void AdManager::OnBannerLoaded() {
+    ++bannerBuffer;
+    Log::Line("_Here goes banner");
+    AnalyticsManager::SendBannerAdEvent(bannerPlacement, {bannerBuffer});
+    StartRoutine(BannerCycle());
+}
+
+Routine AdManager::BannerCycle() {
+    for (;;) {
+        bannerBuffer = 0;
+        // A period under a second would report every frame.
+        co_await Wait::Seconds(static_cast<float>(std::max(1, secondsBetweenBannerSender)));
+        AnalyticsManager::SendBannerAdEvent(bannerPlacement, {bannerBuffer});
+        Log::Line("_Sending banner data...");
+    }
 }
 
 void AdManager::OnRewardedVideoOpened() {
@@ -184,6 +209,8 @@ CAFE_REGISTER(AdManager) {
         .Field("YOUR_APP_KEY_ANDROID", &AdManager::YOUR_APP_KEY_ANDROID)
         .Field("YOUR_APP_KEY_IOS", &AdManager::YOUR_APP_KEY_IOS)
         .Field("YOUR_APP_KEY", &AdManager::YOUR_APP_KEY)
+        .Field("secondsBetweenBannerSender", &AdManager::secondsBetweenBannerSender)
+        .Field("bannerBuffer", &AdManager::bannerBuffer)
         .Property<bool>("listening", [](AdManager&) { return AdManager::Listening(); })
         .Property<std::string>("rewardPlacement",
                                [](AdManager&) { return AdManager::rewardPlacement; });

@@ -3,12 +3,14 @@
 // a booster, a skin) asks for a rewarded video with a placement and a reward; the game is
 // frozen (time scale 0) while the video plays, and the reward is paid only when the mediation
 // reports the video as rewarded; a video closed early or failing pays nothing. With no video
-// available the no-internet notice plays and the caller gets false. Every happening of a
-// rewarded video is reported through AnalyticsManager.
+// available the no-internet notice plays and the caller gets false. It also keeps a banner at
+// the bottom of the screen. Every happening of a rewarded video, and the banners shown, are
+// reported through AnalyticsManager.
 #include <functional>
 #include <string>
 
 #include "engine/core/component.hpp"
+#include "engine/core/routine.hpp"
 
 namespace engine {
 class AdService;
@@ -22,9 +24,11 @@ class AdManager : public engine::Behaviour {
   public:
     using Callback = std::function<void()>;
 
-    std::string YOUR_APP_KEY_ANDROID;  // the mediation's application key (scene value)
-    std::string YOUR_APP_KEY_IOS;      // scene value, not read
-    std::string YOUR_APP_KEY;          // the key in use, set on creation
+    std::string YOUR_APP_KEY_ANDROID;      // the mediation's application key (scene value)
+    std::string YOUR_APP_KEY_IOS;          // scene value, not read
+    std::string YOUR_APP_KEY;              // the key in use, set on creation
+    int secondsBetweenBannerSender = 300;  // seconds between two banner reports
+    int bannerBuffer = 0;                  // banners loaded since the last report
 
     // What the next rewarded video pays, and the placement its reports name; the last
     // SetRewardFunction wins and nothing clears them.
@@ -58,6 +62,10 @@ class AdManager : public engine::Behaviour {
     void OnRewardedVideoRewarded(const engine::AdPlacement& placement);
     void OnRewardedVideoShowFailed(const engine::AdError& error);
     void OnRewardedVideoAvailabilityChanged(bool available);
+    void OnBannerLoaded();
+    // Without end: reports the banners loaded every secondsBetweenBannerSender (scaled)
+    // seconds. Every banner load starts one more.
+    engine::Routine BannerCycle();
 
   private:
     void Unsubscribe();
@@ -69,6 +77,7 @@ class AdManager : public engine::Behaviour {
     int rewardedId_ = 0;
     int failedId_ = 0;
     int availabilityId_ = 0;
+    int bannerId_ = 0;
     bool listening_ = false;
 };
 

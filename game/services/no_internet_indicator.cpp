@@ -24,6 +24,15 @@ void NoInternetIndicator::NoInternet() {
         Log::Info("NoInternetIndicator '{}': no clip to play", gameObject().name);
 }
 
+void NoInternetIndicator::LateUpdate() {
+    const auto& children = transform().children();
+    if (children.empty()) return;
+    const auto* clip = GetComponent<LegacyAnimation>();
+    GameObject& look = children[0]->gameObject();
+    const bool playing = clip && clip->isPlaying();
+    if (look.activeSelf() != playing) look.SetActive(playing);
+}
+
 CAFE_REGISTER(NoInternetIndicator) {
     type.Base<Behaviour>().Method("NoInternet", &NoInternetIndicator::NoInternet);
 }

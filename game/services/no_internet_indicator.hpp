@@ -14,6 +14,8 @@ class NoInternetIndicator : public engine::Behaviour {
     void OnDestroy() override;
     // Plays the notice's clip (the object's default clip) from its start.
     void NoInternet();
+    // The notice's look, its first child, is shown while the clip plays.
+    void LateUpdate() override;
 };
 
 }  // namespace cafe

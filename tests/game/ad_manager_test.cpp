@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/anim/legacy_animation.hpp"
 #include "engine/core/engine.hpp"
@@ -99,7 +100,10 @@ TEST_F(Adverts, TheGameIsFrozenWhileAVideoPlaysAndOnlyARewardedOnePays) {
         }
         EXPECT_EQ(Time::timeScale(), 1);
         EXPECT_EQ(rewards, c.rewards);
-        const auto& sent = Events().Sent();
+        // The rewarded video's reports (the banner reports its own).
+        std::vector<AnalyticsEvent> sent;
+        for (const AnalyticsEvent& e : Events().Sent())
+            if (e.name.rfind("ad_banner", 0) != 0) sent.push_back(e);
         if (!c.lastEvent) {
             EXPECT_TRUE(sent.empty());
             continue;
@@ -150,6 +154,31 @@ TEST_F(Adverts, AnAdManagerGoneWhileItsVideoPlaysLeavesTheGameRunning) {
     engine.scene().Destroy(*engine.scene().Find("Ads"));
     Frames(1);
     EXPECT_EQ(Time::timeScale(), 1);
+}
+
+// The banner: its first load is reported at once with a count of 1, and every report period
+// later the loads counted since go out (none here: the banner stays loaded).
+TEST_F(Adverts, TheBannerIsReportedWhenItLoadsAndThenEveryPeriod) {
+    auto bannerReports = [&] {
+        std::vector<int> counts;
+        for (const AnalyticsEvent& e : Events().Sent())
+            if (e.name == "ad_banner_show")
+                counts.push_back(e.fields.at("params").at("placement").at("gameplay__bottom"));
+        return counts;
+    };
+    EXPECT_TRUE(bannerReports().empty()) << "the banner takes a second to load";
+    engine.RunSeconds(2);
+    EXPECT_EQ(Ads().bannersLoaded(), 1);
+    EXPECT_EQ(bannerReports(), std::vector<int>{1});
+    engine.RunSeconds(290);
+    EXPECT_EQ(bannerReports().size(), 1u);
+    engine.RunSeconds(10);
+    EXPECT_EQ(bannerReports(), (std::vector<int>{1, 0}));
+    auto& first = dynamic_cast<LocalProgressAnalytics&>(Services::ProgressAnalytics());
+    const auto shown = std::count_if(first.Sent().begin(), first.Sent().end(), [](const auto& e) {
+        return e.kind == "ad" && e.name == "ad_banner" && e.fields.at("type") == "Banner";
+    });
+    EXPECT_EQ(shown, 2);
 }
 
 }  // namespace
