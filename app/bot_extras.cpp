@@ -15,7 +15,18 @@ namespace cafe::app {
 
 using namespace engine;
 
+void BotExtrasHand::Find(Scene& scene) {
+    // Every frame's look through the whole scene cost more than the rest of the frame.
+    triggers_.clear();
+    boosters_.clear();
+    for (BonusTrigger* t : scene.FindObjectsOfType<BonusTrigger>(true)) triggers_.emplace_back(t);
+    for (BoosterController* b : scene.FindObjectsOfType<BoosterController>(true))
+        boosters_.emplace_back(b);
+    found_ = true;
+}
+
 bool BotExtrasHand::Play(Scene& scene) {
+    if (!found_) Find(scene);
     if (down_) {
         Input::EndTouch();
         down_ = false;
@@ -23,7 +34,8 @@ bool BotExtrasHand::Play(Scene& scene) {
     }
     // A video plays: the game stands still and so does the bot.
     if (Time::timeScale() == 0) return true;
-    for (BonusTrigger* trigger : scene.FindObjectsOfType<BonusTrigger>(true)) {
+    for (const Ref<BonusTrigger>& trigger : triggers_) {
+        if (!trigger) continue;
         const Bonus& bonus = trigger->bonus;
         if (!bonus.panel || !bonus.panel->activeInHierarchy() || !bonus.activateButton) continue;
         if (!triedYes_ && TouchButton(*bonus.activateButton)) {
@@ -37,12 +49,14 @@ bool BotExtrasHand::Play(Scene& scene) {
     }
     triedYes_ = false;
     std::erase_if(pressed_, [&](const GameObject* b) {
-        for (BoosterController* boosters : scene.FindObjectsOfType<BoosterController>())
-            for (const Ref<GameObject>& button : boosters->boosterButtons)
-                if (button.get() == b) return !button->activeInHierarchy();
+        for (const Ref<BoosterController>& boosters : boosters_)
+            if (boosters && boosters->isActiveAndEnabled())
+                for (const Ref<GameObject>& button : boosters->boosterButtons)
+                    if (button.get() == b) return !button->activeInHierarchy();
         return true;
     });
-    for (BoosterController* boosters : scene.FindObjectsOfType<BoosterController>()) {
+    for (const Ref<BoosterController>& boosters : boosters_) {
+        if (!boosters || !boosters->isActiveAndEnabled()) continue;
         for (const Ref<GameObject>& button : boosters->boosterButtons) {
             if (!button || !button->activeInHierarchy()) continue;
             if (std::find(pressed_.begin(), pressed_.end(), button.get()) != pressed_.end())

@@ -7,6 +7,7 @@
 
 #include "engine/core/gameobject.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
 #include "engine/store/memory_store.hpp"
 #include "engine/ui/joystick.hpp"
 #include "game/customers/client.hpp"
@@ -59,7 +60,10 @@ TEST(CafeStaff, TheBotHiresTheWholeFirstHallStaffAndThenTheCafeRunsWithoutThePla
     // Hands off: the stick let go, and the bot gone, for 20 game minutes.
     run.DropBot();
     engine::Joystick::SetHeld({0, 0});
-    run.RunSeconds(5);  // a panel or a walk the bot left open settles
+    // A rewarded video the bot asked for last plays to its end (the game stands still
+    // meanwhile) and its reward is paid; a panel or a walk the bot left open settles.
+    for (int frame = 0; engine::Time::timeScale() < 1 && frame < 120 * 60; ++frame) run.Frame();
+    run.RunSeconds(5);
     int paid = 0;
     const auto id = cafe::Client::manageClientAction.Subscribe([&paid] { ++paid; });
     const cafe::CashHolder* till = nullptr;
