@@ -79,8 +79,8 @@ bool Blanker::AllShelvesHold() const {
 Routine Blanker::TakeIngredient() {
     PlaySleep(true);
     for (;;) {
-        const bool ready = AllShelvesHold() && blankTable &&
-                           blankTable->GetBlanksCount() < kMostBlanksWaiting;
+        const bool ready =
+            AllShelvesHold() && blankTable && blankTable->GetBlanksCount() < kMostBlanksWaiting;
         co_await Wait::Seconds(2 * waitTime);
         if (ready) break;
     }
