@@ -214,7 +214,10 @@ void AnalyticsManager::SendBannerAdEvent(const std::string& placement,
         // Lists shorter than the counts name the rest as the defaults do.
         const std::string& name = i < screenname->size() ? (*screenname)[i] : kGameplay[0];
         const std::string& where = i < screenposition->size() ? (*screenposition)[i] : kBottom[0];
-        shown[name + "__" + where] = count[i];
+        std::string key = name;
+        key += "__";
+        key += where;
+        shown[key] = count[i];
     }
     Json params = Json::object();
     params["placement"] = shown;
