@@ -24,10 +24,8 @@ using namespace engine;
 
 namespace {
 
-// Frames the panel has to answer a touch (a person's glance at what changed).
-constexpr int kSettleFrames = 3;
-// Touches in one visit of the panel before the hand gives up and closes it.
-constexpr int kMostTaps = 12;
+constexpr int kSettleFrames = kTouchSettleFrames;
+constexpr int kMostTaps = kMostTapsAVisit;
 // After a visit the panel is left alone this long (frames), unless a hire closed it.
 constexpr int kRestFrames = 20 * 60;
 // A hire closes the panel until the camera is back on the player (about 1.4 s): the hand waits
@@ -36,7 +34,7 @@ constexpr int kReopenFrames = 3 * 60;
 // How far beyond the trigger's edge the player steps to leave it.
 constexpr float kStepOut = 1.5f;
 
-bool Shows(const Button* b) { return b && b->isActiveAndEnabled() && b->IsInteractable(); }
+bool Shows(const Button* b) { return Pressable(b); }
 
 }  // namespace
 

@@ -15,14 +15,12 @@ using namespace engine;
 
 namespace {
 
-// Frames the window has to answer a touch (a person's glance at what changed).
-constexpr int kSettleFrames = 3;
-// Touches in one visit of the window before the hand gives up and closes it.
-constexpr int kMostTaps = 12;
+constexpr int kSettleFrames = kTouchSettleFrames;
+constexpr int kMostTaps = kMostTapsAVisit;
 // After a visit that claimed nothing the window is left alone this long (frames).
 constexpr int kRestFrames = 30 * 60;
 
-bool Shows(const Button* b) { return b && b->isActiveAndEnabled() && b->IsInteractable(); }
+bool Shows(const Button* b) { return Pressable(b); }
 
 // The reward button of a quest still in the window, when it shows.
 Button* RewardButton(const Ref<Quest>& quest) {

@@ -20,6 +20,10 @@ Button* ButtonCalling(Scene& scene, const Component& target, const std::string& 
     return nullptr;
 }
 
+bool Pressable(const Button* button) {
+    return button && button->isActiveAndEnabled() && button->IsInteractable();
+}
+
 bool TouchButton(Button& button) {
     const UIRect* rect = UIRect::Of(button.gameObject());
     Scene* scene = button.gameObject().scene();
