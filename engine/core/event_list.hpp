@@ -14,7 +14,7 @@ namespace engine {
 
 // NOLINTNEXTLINE(bugprone-exception-escape): its implicit members only release references
 struct EventCall {
-    EventCall() = default;
+    EventCall() = default;  // NOLINT(bugprone-exception-escape): as above
     EventCall(Ref<Object> target_, std::string method_, Json argument_,
               Ref<Object> objectArgument_ = {})
         : target(std::move(target_)),
