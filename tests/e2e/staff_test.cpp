@@ -35,6 +35,11 @@ int Hired(const cafe::WorkerManager& panel) {
 }
 
 TEST(CafeStaff, TheBotHiresTheWholeFirstHallStaffAndThenTheCafeRunsWithoutThePlayer) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Game hours of the whole cafe take the sanitizers' build past any test's time limit; the
+    // other builds run it, and the sanitizer soak plays the bot for a game hour.
+    GTEST_SKIP() << "hours of game time: left to the builds without sanitizers";
+#endif
     CafeRun run(std::make_unique<engine::MemoryStore>());
     run.AddBot();
     ASSERT_TRUE(run.hasBot());

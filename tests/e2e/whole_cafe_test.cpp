@@ -48,6 +48,11 @@ struct UnlockCounter {
 };
 
 TEST(WholeCafe, BotBuysTheChainAndARestartRestoresItQuietly) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Game hours of the whole cafe take the sanitizers' build past any test's time limit; the
+    // other builds run it, and the sanitizer soak plays the bot for a game hour.
+    GTEST_SKIP() << "hours of game time: left to the builds without sanitizers";
+#endif
     cafe_test::ScratchFolder folder("whole-cafe");
     const auto save = folder / "save.db";
     {
