@@ -32,6 +32,9 @@ int main(int argc, char** argv) try {
     simCommand->add_flag("--log", sim.log, "show the game's console lines");
     simCommand->add_option("--scene", sim.scene,
                            "build index of the scene to run, or a scene file (default: the cafe)");
+    simCommand->add_option("--ads", sim.ads,
+                           "how the local ad mediation answers every rewarded video: watch, "
+                           "close, fail or none (default watch)");
     simCommand->add_option("--report", sim.report,
                            "write the balance report's page here (its figures beside it as .json)");
     simCommand->add_option("--seeds", sim.seeds,

@@ -16,12 +16,15 @@
 
 #include "app/bot.hpp"
 #include "app/play.hpp"
+#include "app/play_escape.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scenefile.hpp"
+#include "engine/services/local_ads.hpp"
 #include "engine/services/service_settings.hpp"
+#include "engine/services/services.hpp"
 #include "engine/store/store.hpp"
 #include "engine/ui/screen.hpp"
 #include "render/frame_times.hpp"
@@ -29,6 +32,7 @@
 #include "render/input_bridge.hpp"
 #include "render/renderer.hpp"
 #include "render/scene_view.hpp"
+#include "render/video_overlay.hpp"
 #include "render/window.hpp"
 
 namespace cafe::app {
@@ -118,6 +122,24 @@ void PrintBench(const Figures& f, glm::ivec2 size, const render::Renderer& rende
         v.objects, s.shapes, s.shadows, s.sprites, v.specks, v.screenItems, s.glyphs, s.drawCalls);
 }
 
+// The local mediation's rewarded video is the window's to show (another client shows its own):
+// the overlay follows it, and the player's close ends it early, unpaid.
+engine::LocalAds* LocalVideo() { return dynamic_cast<engine::LocalAds*>(&engine::Services::Ads()); }
+
+void FollowVideo(render::VideoOverlay& video) {
+    const engine::LocalAds* ads = LocalVideo();
+    if (ads)
+        video.Follow(ads->playing(), ads->videoSeconds(), ads->playedSeconds());
+    else
+        video.Follow(false, 0, 0);
+}
+
+void CloseVideoIfAsked(render::VideoOverlay& video) {
+    if (!video.TakeCloseRequest()) return;
+    if (engine::LocalAds* ads = LocalVideo(); ads && ads->playing())
+        ads->Finish(engine::AdOutcome::Close);
+}
+
 void OpenSound() {
     std::string silent;
     if (!engine::Audio::OpenSystemDevice(&silent))
@@ -177,6 +199,7 @@ int RunWindow(const PlayOptions& options) {
         const std::vector<std::string> storeNotices = SaveNotices(session.store());
         const bool noticesStay = !session.store().persistent();
         render::HelpCard help(FirstStart(session.store(), bot != nullptr));
+        render::VideoOverlay video;
 
         render::InputBridge input;
         render::SceneView view;
@@ -188,7 +211,9 @@ int RunWindow(const PlayOptions& options) {
         for (int frame = 0; lastFrame == 0 || frame < lastFrame; ++frame) {
             const bool passFrame = options.bench && frame >= frames;
             if (options.bench && frame == frames) renderer->SetTimePasses(true);
-            const render::InputFrame in = help.Filter(window->PollInput());
+            // A video on screen takes the input first: under it the game gets none.
+            const render::InputFrame in = help.Filter(video.Filter(window->PollInput()));
+            CloseVideoIfAsked(video);
             if (in.closeRequested || window->ShouldClose()) break;
             const glm::ivec2 size = window->framebufferSize();
             if (in.resized) screen.Set(size);
@@ -196,6 +221,7 @@ int RunWindow(const PlayOptions& options) {
             // sound stops.
             e.SetApplicationPaused(window->Iconified());
             input.Feed(in);
+            if (in.KeyPressed(render::Key::Escape)) PressEscape(e.scene());
             if (bot) bot->BeforeFrame(e);
 
             const auto t0 = Clock::now();
@@ -205,6 +231,8 @@ int RunWindow(const PlayOptions& options) {
             if (noticesStay || e.clock().unscaledTime < kSaveNoticeSeconds)
                 ShowStoreNotices(list, storeNotices, size);
             help.Draw(list, size);
+            FollowVideo(video);
+            video.Draw(list, size);
             const auto t2 = Clock::now();
             renderer->Draw(list, size);
             const auto t3 = Clock::now();

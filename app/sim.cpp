@@ -13,6 +13,7 @@
 
 #include "app/bot.hpp"
 #include "app/progress_bar.hpp"
+#include "app/sim_ads.hpp"
 #include "app/sim_figures.hpp"
 #include "app/sim_report.hpp"
 #include "app/sim_seeds.hpp"
@@ -86,6 +87,12 @@ nlohmann::json SummaryJson(const Summary& s) {
         {"bottles_sold", Figure(s.figures.bottlesSold)},
         {"workers_hired", Figure(s.figures.workersHired)},
         {"worker_upgrades", Figure(s.figures.workerUpgrades)},
+        {"ads_shown", Figure(s.figures.adsShown)},
+        {"ads_rewarded", Figure(s.figures.adsRewarded)},
+        {"boosters_taken", Figure(s.figures.boostersTaken)},
+        {"bonuses_taken", Figure(s.figures.bonusesTaken)},
+        {"analytics",
+         s.figures.analytics ? nlohmann::json(*s.figures.analytics) : nlohmann::json()},
         {"rss_mb", Round(s.rssMb, 1)},
     };
     if (!s.botReport.empty()) {
@@ -168,6 +175,10 @@ int RunReport(const SimOptions& options) {
         plan.args.emplace_back("--scene");
         plan.args.push_back(options.scene);
     }
+    if (!options.ads.empty()) {
+        plan.args.emplace_back("--ads");
+        plan.args.push_back(options.ads);
+    }
     for (int i = 0; i < options.seeds; ++i)
         plan.seeds.push_back(options.seed + static_cast<std::uint64_t>(i));
     plan.jobs = std::min(options.jobs > 0 ? options.jobs : DefaultJobs(), options.seeds);
@@ -237,6 +248,10 @@ void PrintText(const Summary& s) {
     fmt::print("bottles sold      {}\n", FigureText(s.figures.bottlesSold));
     fmt::print("workers hired     {}\n", FigureText(s.figures.workersHired));
     fmt::print("worker upgrades   {}\n", FigureText(s.figures.workerUpgrades));
+    fmt::print("ads shown         {}\n", FigureText(s.figures.adsShown));
+    fmt::print("ads rewarded      {}\n", FigureText(s.figures.adsRewarded));
+    fmt::print("boosters taken    {}\n", FigureText(s.figures.boostersTaken));
+    fmt::print("bonuses taken     {}\n", FigureText(s.figures.bonusesTaken));
     fmt::print("peak memory       {:.1f} MB\n", s.rssMb);
     for (const BotFigure& f : s.botReport) fmt::print("bot: {:<12} {}\n", f.name, f.text);
 }
@@ -246,6 +261,10 @@ void PrintText(const Summary& s) {
 int RunSimCommand(const SimOptions& options) {
     if (!(options.minutes >= 0) || options.minutes > 100000) {
         fmt::print(stderr, "cafe sim: --minutes is from 0 to 100000\n");
+        return 2;
+    }
+    if (const std::string problem = AdsOptionProblem(options.ads); !problem.empty()) {
+        fmt::print(stderr, "cafe sim: {}\n", problem);
         return 2;
     }
     if (!options.report.empty()) {
@@ -276,11 +295,17 @@ int RunSimCommand(const SimOptions& options) {
     SimTimeline timeline;
     std::vector<std::unique_ptr<SimObserver>> observers = MakeSimObservers();
     if (options.timeline) observers.push_back(std::make_unique<TimelineRecorder>(timeline));
+    observers.push_back(std::make_unique<AdFigures>());
     auto watched = std::make_unique<WatchedStore>(OpenStore(storeOptions));
     WatchedStore& store = *watched;
     try {
         Session session(std::move(watched), ServicesFor(storeOptions), options.seed);
         engine::Engine& e = session.engine();
+        // Told before the scene starts, so its ad manager finds the video as the run has it.
+        if (const std::string problem = ApplyAdsOption(options.ads); !problem.empty()) {
+            fmt::print(stderr, "cafe sim: {}\n", problem);
+            return 2;
+        }
         if (!OpenSceneOption(session, options.scene, "cafe sim")) return 2;
 
         store.SetListener([&observers](const std::string& key,

@@ -19,6 +19,9 @@ struct SimOptions {
     bool log = false;
     // A build index, or the path of a scene file; empty: build index 1 when it exists, else 0.
     std::string scene;
+    // How the local ad mediation answers every rewarded video: watch (the default, also when
+    // empty), close, fail or none.
+    std::string ads;
     // The balance report's page (its figures go beside it as .json), over `seeds` seeds from
     // `seed` on, `jobs` processes at once (0: one per core allowed).
     std::string report;

@@ -4,6 +4,7 @@
 // knows (customers who paid, buildings bought, the tutorial's stage, quest rewards taken) with
 // AddSimObserver, at start-up.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,13 @@ struct SimFigures {
     // Workers hired and levels they gained after their hire, during the run.
     std::optional<long long> workersHired;
     std::optional<long long> workerUpgrades;
+    // Rewarded videos shown (opened, or failing to show) and rewarded; boosters and bonuses
+    // switched on by them; the named analytics events sent, by name.
+    std::optional<long long> adsShown;
+    std::optional<long long> adsRewarded;
+    std::optional<long long> boostersTaken;
+    std::optional<long long> bonusesTaken;
+    std::optional<std::map<std::string, long long>> analytics;
 };
 
 class SimObserver {

@@ -12,6 +12,26 @@ const char* AdUnitName(AdUnit unit) {
     return unit == AdUnit::RewardedVideo ? "rewarded_video" : "banner";
 }
 
+const char* AdAnswerName(AdAnswer answer) {
+    switch (answer) {
+        case AdAnswer::Watch:
+            return "watch";
+        case AdAnswer::Close:
+            return "close";
+        case AdAnswer::Fail:
+            return "fail";
+        case AdAnswer::None:
+            return "none";
+    }
+    return "?";
+}
+
+std::optional<AdAnswer> ParseAdAnswer(std::string_view text) {
+    for (AdAnswer a : {AdAnswer::Watch, AdAnswer::Close, AdAnswer::Fail, AdAnswer::None})
+        if (text == AdAnswerName(a)) return a;
+    return std::nullopt;
+}
+
 LocalAds::LocalAds(const ServiceSettings& s)
     : network_(s.adNetworkName),
       rewardName_(s.adRewardName),
@@ -47,6 +67,8 @@ void LocalAds::ShowRewardedVideo(const std::string& placement) {
     if (!initialised_) return Fail(kNotInitialised, "the mediation is not initialised");
     if (playing_) return Fail(kAlreadyShowing, "a rewarded video is already showing");
     if (!available_) return Fail(kNoVideo, "no rewarded video is loaded");
+    if (answer_ == AdAnswer::Fail)
+        return Fail(kFailedOnRequest, "the rewarded video '" + placement + "' could not be shown");
     playing_ = true;
     placement_ = placement;
     played_ = 0;
@@ -73,6 +95,11 @@ void LocalAds::SetAvailable(bool available) {
     if (available_ == available) return;
     available_ = available;
     if (initialised_) Queue({.kind = Kind::Availability, .available = available});
+}
+
+void LocalAds::SetAnswer(AdAnswer answer) {
+    answer_ = answer;
+    SetAvailable(answer != AdAnswer::None);
 }
 
 void LocalAds::Finish(AdOutcome outcome, int errorCode) {
@@ -108,7 +135,10 @@ void LocalAds::Update(double realSeconds) {
     if (realSeconds < 0) realSeconds = 0;
     if (playing_) {
         played_ += realSeconds;
-        if (played_ >= videoSeconds_) Finish(AdOutcome::Reward);
+        if (answer_ == AdAnswer::Close && played_ >= videoSeconds_ * 0.5)
+            Finish(AdOutcome::Close);
+        else if (played_ >= videoSeconds_)
+            Finish(AdOutcome::Reward);
     }
     for (auto it = bannersLoading_.begin(); it != bannersLoading_.end();) {
         it->first -= realSeconds;

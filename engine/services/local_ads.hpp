@@ -2,8 +2,12 @@
 // The ad mediation simulated on the machine: a rewarded video that is loaded or not, and
 // that once shown opens, plays for a set number of real seconds (the game is frozen
 // meanwhile, so game time would never get there) and then rewards and closes. Scripts and
-// tests can also end it early: closed without reward, or failed.
+// tests can also end it early: closed without reward, or failed. How it answers every show
+// can be set as a whole (`cafe sim --ads`): watched to the reward, closed early, failing, or
+// never loaded.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/services/ad_service.hpp"
@@ -12,6 +16,14 @@
 namespace engine {
 
 enum class AdOutcome { Reward, Close, Fail };
+
+// How every rewarded video is answered: Watch plays it to its reward; Close has the viewer
+// close it halfway (no reward); Fail has every show fail at once; None never has a video
+// loaded, so no show is ever offered.
+enum class AdAnswer { Watch, Close, Fail, None };
+const char* AdAnswerName(AdAnswer answer);
+// "watch", "close", "fail" or "none"; nothing for any other text.
+std::optional<AdAnswer> ParseAdAnswer(std::string_view text);
 
 class LocalAds : public AdService {
   public:
@@ -36,6 +48,10 @@ class LocalAds : public AdService {
     // Whether a video is loaded; a change is reported as an availability change.
     void SetAvailable(bool available);
     void SetVideoSeconds(double seconds) { videoSeconds_ = seconds < 0 ? 0 : seconds; }
+    // From now on every show is answered so; None also unloads the video (and Watch, Close
+    // and Fail load it).
+    void SetAnswer(AdAnswer answer);
+    AdAnswer answer() const { return answer_; }
     // Ends the video now (its events arrive with the next Update); nothing when none plays.
     void Finish(AdOutcome outcome, int errorCode = kFailedOnRequest);
 
@@ -80,6 +96,7 @@ class LocalAds : public AdService {
     double videoSeconds_;
     double bannerSeconds_;
     bool available_;
+    AdAnswer answer_ = AdAnswer::Watch;
 
     bool initialised_ = false;
     bool paused_ = false;

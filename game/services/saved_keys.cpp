@@ -3,6 +3,8 @@
 #include <cstring>
 #include <map>
 
+#include "game/services/analytics_manager.hpp"
+
 namespace cafe::SavedKeys {
 
 namespace {
@@ -87,6 +89,7 @@ std::string Owner(const std::string& key) {
         {SessionCount, "AnalyticsManager"},
         {CurrentSoft, "AnalyticsManager"},
         {LevelsComplete, "AnalyticsManager"},
+        {AnalyticsManager::kUnreadRegDay, "AnalyticsManager"},
     };
     if (auto it = fixed.find(key); it != fixed.end()) return it->second;
     if (IsNumber(key)) return "Building";

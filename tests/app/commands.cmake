@@ -102,7 +102,7 @@ cafe_command_test(NAME play_without_window RC 2 ARGS "play|--memory"
 # Its own figures are numbers in the JSON (the time per job an object of them).
 cafe_command_test(NAME sim_bot_serves_customers RC 0
   ARGS "sim|--memory|--seed|1|--bot|--minutes|15|--json"
-  OUTPUT "^\\{(\"all_bought_at\":[0-9.a-z]+,)?\"bot\":\\{\"bought\":[0-9]+,\"cut_games\":[1-9][0-9]*,\"job\":\"[a-z_]+\",(\"[a-z_]+\":[0-9]+,)*\"seconds\":\\{(\"[a-z_]+\":[0-9]+,)*\"cut\":[1-9][0-9]*[,}].*\"sweeps\":[0-9]+,\"taps\":[0-9]+\\},.*\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
+  OUTPUT "^\\{\"ads_rewarded\":[0-9]+,\"ads_shown\":[0-9]+,(\"all_bought_at\":[0-9.a-z]+,)?\"analytics\":\\{[^}]*\\},\"bonuses_taken\":[0-9]+,\"boosters_taken\":[0-9]+,\"bot\":\\{\"bought\":[0-9]+,\"cut_games\":[1-9][0-9]*,\"job\":\"[a-z_]+\",(\"[a-z_]+\":[0-9]+,)*\"seconds\":\\{(\"[a-z_]+\":[0-9]+,)*\"cut\":[1-9][0-9]*[,}].*\"sweeps\":[0-9]+,\"taps\":[0-9]+\\},.*\"coins_earned\":[1-9][0-9]*,\"customers_paid\":([3-9]|[1-9][0-9]+),")
 cafe_command_test(NAME sim_summary_json RC 0 ARGS "sim|--memory|--minutes|0.05|--json"
   OUTPUT "^\\{.*\"frames\":180,.*\"game_seconds\":3\\.0.*\\}\n")
 # The tutorial's figures: null where the scene has no tutorial, numbers where the bot takes one
@@ -118,6 +118,27 @@ cafe_command_test(NAME sim_bot_follows_tutorial_json RC 0
 cafe_command_test(NAME sim_bot_follows_tutorial_text RC 0
   ARGS "sim|--memory|--bot|--minutes|2|--scene|${CMAKE_SOURCE_DIR}/tests/e2e/content/tutorial_cafe.json"
   OUTPUT "tutorial stage    7\ntutorial done at  [1-9][0-9]*\\.[0-9] s\nquests claimed    [1-9]")
+# How the local mediation answers the videos the bot asks for at the boosters of a small cafe:
+# watched to the reward (each paying a booster), closed early or failing (none paid), or none
+# loaded (no booster is ever offered). The analytics count the events by name.
+set(ads_cafe ${CMAKE_SOURCE_DIR}/tests/e2e/content/ads_cafe.json)
+cafe_command_test(NAME sim_ads_watch RC 0
+  ARGS "sim|--memory|--bot|--minutes|2|--json|--scene|${ads_cafe}"
+  OUTPUT "\"ads_rewarded\":[1-9][0-9]*,\"ads_shown\":[1-9][0-9]*,.*\"analytics\":\\{[^}]*\"ad_rewarded_complete\":[1-9][0-9]*,[^}]*\"ad_rewarded_start\":[1-9][0-9]*,.*\"boosters_taken\":[1-9][0-9]*,")
+cafe_command_test(NAME sim_ads_close RC 0
+  ARGS "sim|--memory|--bot|--minutes|2|--json|--ads|close|--scene|${ads_cafe}"
+  OUTPUT "\"ads_rewarded\":0,\"ads_shown\":[1-9][0-9]*,.*\"analytics\":\\{\"ad_banner_show\":[0-9]+,\"ad_rewarded_start\":[1-9][0-9]*,.*\"boosters_taken\":0,")
+cafe_command_test(NAME sim_ads_fail RC 0
+  ARGS "sim|--memory|--bot|--minutes|2|--json|--ads|fail|--scene|${ads_cafe}"
+  OUTPUT "\"ads_rewarded\":0,\"ads_shown\":[1-9][0-9]*,.*\"analytics\":\\{\"ad_banner_show\":[0-9]+,\"ad_rewarded_fail\":[1-9][0-9]*,\"player_params\".*\"boosters_taken\":0,")
+cafe_command_test(NAME sim_ads_none RC 0
+  ARGS "sim|--memory|--bot|--minutes|2|--json|--ads|none|--scene|${ads_cafe}"
+  OUTPUT "\"ads_rewarded\":0,\"ads_shown\":0,.*\"analytics\":\\{\"ad_banner_show\":[0-9]+,\"player_params\":1\\},.*\"boosters_taken\":0,")
+cafe_command_test(NAME sim_ads_text RC 0
+  ARGS "sim|--memory|--bot|--minutes|2|--scene|${ads_cafe}"
+  OUTPUT "ads shown         [1-9][0-9]*\nads rewarded      [1-9][0-9]*\nboosters taken    [1-9][0-9]*\nbonuses taken     0\n")
+cafe_command_test(NAME sim_ads_bad_value RC 2 ARGS "sim|--memory|--minutes|0|--ads|maybe"
+  OUTPUT "cafe sim: --ads is watch, close, fail or none, not 'maybe'")
 cafe_command_test(NAME sim_unknown_scene RC 2 ARGS "sim|--memory|--scene|7"
   OUTPUT "cafe sim: no scene with build index 7")
 cafe_command_test(NAME sim_index_beyond_any RC 2 ARGS "sim|--memory|--scene|99999999999"

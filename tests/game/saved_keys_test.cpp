@@ -53,6 +53,7 @@ TEST(SavedKeys, EveryKeyNamesItsOwner) {
         {"ManageClients_current", "Quest"},
         {"BringIngredients_completed", "Quest"},
         {"Oven200_Pointed", "TutorPointOn"},
+        {"reg_day_unread", "AnalyticsManager"},
         {"something else", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(SavedKeys::Owner(c.key), c.owner) << c.key;

@@ -52,6 +52,8 @@ struct FlowCase {
     bool available;
     std::vector<Step> steps;
     std::vector<std::string> expected;
+    // How the service answers every show (set after initialisation).
+    AdAnswer answer = AdAnswer::Watch;
 };
 
 const FlowCase kFlows[] = {
@@ -106,6 +108,24 @@ const FlowCase kFlows[] = {
      true,
      {End(AdOutcome::Reward), End(AdOutcome::Fail), Advance(0)},
      {}},
+    {"answered close: the viewer closes it halfway, unpaid",
+     true,
+     true,
+     {ShowAt("p"), Advance(0), Advance(2.4), Advance(0.1), Advance(10)},
+     {"opened@0", "closed@2.5"},
+     AdAnswer::Close},
+    {"answered fail: every show fails at once",
+     true,
+     true,
+     {ShowAt("p"), Advance(0), Advance(10), ShowAt("q"), Advance(0)},
+     {"failed 4@0", "failed 4@10"},
+     AdAnswer::Fail},
+    {"answered none: the video is unloaded",
+     true,
+     true,
+     {ShowAt("p"), Advance(0), Advance(10)},
+     {"unavailable@0", "failed 2@0"},
+     AdAnswer::None},
 };
 
 TEST(LocalAds, RewardedVideoFlowsRaiseTheirEventsInOrderOnRealTime) {
@@ -118,6 +138,7 @@ TEST(LocalAds, RewardedVideoFlowsRaiseTheirEventsInOrderOnRealTime) {
         if (c.initialised) ads.Init("key", {AdUnit::RewardedVideo, AdUnit::Banner});
         ads.Update(0);
         Recorder recorder(ads);
+        if (c.answer != AdAnswer::Watch) ads.SetAnswer(c.answer);
         for (const Step& step : c.steps) {
             switch (step.op) {
                 case Step::Show:
@@ -138,6 +159,19 @@ TEST(LocalAds, RewardedVideoFlowsRaiseTheirEventsInOrderOnRealTime) {
         EXPECT_EQ(recorder.events, c.expected);
         EXPECT_FALSE(ads.playing());
     }
+}
+
+TEST(LocalAds, AnswersAreNamedAsTheCommandLineWritesThem) {
+    for (AdAnswer a : {AdAnswer::Watch, AdAnswer::Close, AdAnswer::Fail, AdAnswer::None})
+        EXPECT_EQ(ParseAdAnswer(AdAnswerName(a)), a) << AdAnswerName(a);
+    for (const char* bad : {"", "Watch", "reward", "watch "})
+        EXPECT_FALSE(ParseAdAnswer(bad).has_value()) << "'" << bad << "'";
+    LocalAds ads;
+    ads.Init("key", {AdUnit::RewardedVideo});
+    ads.SetAnswer(AdAnswer::None);
+    EXPECT_FALSE(ads.IsRewardedVideoAvailable());
+    ads.SetAnswer(AdAnswer::Watch);
+    EXPECT_TRUE(ads.IsRewardedVideoAvailable()) << "watching loads the video again";
 }
 
 TEST(LocalAds, AvailabilityFollowsInitialisationTheSettingAndAPlayingVideo) {
