@@ -70,7 +70,15 @@ std::string VideoOverlay::CountdownText() const {
 }
 
 InputFrame VideoOverlay::Filter(const InputFrame& in) {
-    if (!shown_) return in;
+    if (!shown_) {
+        for (const Touch& t : in.touches) {
+            const auto known = std::find(gameFingers_.begin(), gameFingers_.end(), t.fingerId);
+            const bool lifted = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+            if (lifted && known != gameFingers_.end()) gameFingers_.erase(known);
+            if (!lifted && known == gameFingers_.end()) gameFingers_.push_back(t.fingerId);
+        }
+        return in;
+    }
     if (in.framebufferSize.x > 0 && in.framebufferSize.y > 0) screen_ = in.framebufferSize;
     if (in.KeyPressed(Key::Escape)) closeAsked_ = true;
     if (in.pointerDown && OnClose(in.pointerPosition)) pointerArmed_ = true;
@@ -93,6 +101,9 @@ InputFrame VideoOverlay::Filter(const InputFrame& in) {
     out.windowSize = in.windowSize;
     out.pointerInside = in.pointerInside;
     out.pointerPosition = in.pointerPosition;
+    for (int finger : gameFingers_)
+        out.touches.push_back({finger, TouchPhase::Canceled, in.pointerPosition, {0.0f, 0.0f}});
+    gameFingers_.clear();
     return out;
 }
 

@@ -6,9 +6,12 @@
 // the player's pointer, touches or keys (the game stands still at time scale 0, and a tap must
 // not reach a button under the card); a tap or click on the close control (pressed and let go
 // on it), or Esc, asks for the video to be closed early, which pays nothing. Letting the
-// countdown run out leaves the mediation to pay the reward.
+// countdown run out leaves the mediation to pay the reward. A finger the game saw go down
+// before the card came (a drag of the joystick) is cancelled for it as the card comes, so the
+// game does not hold it down for good.
 #include <glm/vec2.hpp>
 #include <string>
+#include <vector>
 
 #include "render/input_frame.hpp"
 
@@ -50,6 +53,7 @@ class VideoOverlay {
     bool OnClose(glm::vec2 p) const { return CloseControl(screen_).Contains(p); }
 
     bool shown_ = false;
+    std::vector<int> gameFingers_;  // fingers down that the game has seen go down
     double videoSeconds_ = 0;
     double playedSeconds_ = 0;
     glm::ivec2 screen_{0};

@@ -106,6 +106,28 @@ TEST(VideoOverlay, WithoutAVideoEverythingReachesTheGameAndNothingCloses) {
     EXPECT_TRUE(list.screen.empty());
 }
 
+TEST(VideoOverlay, AFingerTheGameHeldWhenTheVideoCameIsCancelledForItOnce) {
+    VideoOverlay video;
+    video.Filter(Finger(0, TouchPhase::Began, kElsewhere));  // the joystick's drag
+    video.Filter(Finger(0, TouchPhase::Moved, kElsewhere));
+    video.Filter(Finger(4, TouchPhase::Began, kElsewhere));  // a tap, lifted before the video
+    video.Filter(Finger(4, TouchPhase::Ended, kElsewhere));
+    video.Follow(true, 30, 0);
+
+    const InputFrame first = video.Filter(Finger(0, TouchPhase::Moved, kElsewhere));
+    ASSERT_EQ(first.touches.size(), 1u) << "only the finger still down";
+    EXPECT_EQ(first.touches[0].fingerId, 0);
+    EXPECT_EQ(first.touches[0].phase, TouchPhase::Canceled);
+    EXPECT_TRUE(video.Filter(Finger(0, TouchPhase::Moved, kElsewhere)).touches.empty())
+        << "cancelled once";
+
+    // A finger that went down under the card is not the game's to cancel afterwards.
+    video.Filter(Finger(2, TouchPhase::Began, kElsewhere));
+    video.Follow(false, 0, 0);
+    video.Follow(true, 30, 0);
+    EXPECT_TRUE(video.Filter(Frame()).touches.empty());
+}
+
 TEST(VideoOverlay, AVideosEndForgetsAPressHalfMadeAndAnUntakenClose) {
     VideoOverlay video;
     video.Follow(true, 30, 1);
