@@ -23,6 +23,8 @@ bool NavSystem::Build() {
         input.floors.push_back(f->WorldShape());
     for (NavStatic* s : scene_.FindObjectsOfType<NavStatic>())
         input.obstacles.push_back(s->WorldShape());
+    for (Settling& w : settling_)
+        if (NavStatic* s = w.marker.get()) w.built = s->WorldShape();
     const unsigned generation = world_.generation();
     const bool ok = world_.Rebuild(input, settings);
     if (!ok) Log::Line("navigation: no mesh for scene '" + scene_.name() + "': " + world_.error());
@@ -75,7 +77,40 @@ void NavSystem::SyncObstacles() {
     }
 }
 
+void NavSystem::Watch(NavStatic& marker) {
+    for (const Settling& w : settling_)
+        if (w.marker == &marker) return;
+    const NavShape now = marker.WorldShape();
+    // Not yet built with it: the build its switch asks for sets `built`.
+    settling_.push_back({&marker, now, now, 0});
+}
+
+void NavSystem::WatchSettling(float delta) {
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < settling_.size(); ++i) {
+        Settling& w = settling_[i];
+        const NavStatic* s = w.marker.get();
+        if (!s || !s->gameObject().activeInHierarchy()) continue;  // its switch-off rebuilds
+        const NavShape now = s->WorldShape();
+        if (!(now == w.last)) {
+            w.last = now;
+            w.still = 0;
+        } else {
+            w.still += delta;
+        }
+        if (w.still < kSettleSeconds) {
+            if (keep != i) settling_[keep] = std::move(w);
+            ++keep;
+            continue;
+        }
+        // Settled: built again where the mesh has it at another size or place.
+        if (!(now == w.built)) MarkStale();
+    }
+    settling_.resize(keep);
+}
+
 void NavSystem::FrameStep(float delta) {
+    WatchSettling(delta);
     EnsureBuilt();
     SyncObstacles();
     if (world_.Update())

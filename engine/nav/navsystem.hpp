@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/core/ref.hpp"
 #include "engine/core/system.hpp"
 #include "engine/nav/navplanner.hpp"
 #include "engine/nav/navtypes.hpp"
@@ -18,6 +19,7 @@ namespace engine {
 class Scene;
 class NavAgent;
 class NavObstacle;
+class NavStatic;
 
 class NavSystem final : public SceneSystem {
   public:
@@ -55,17 +57,31 @@ class NavSystem final : public SceneSystem {
     void Remove(NavAgent& agent);
     void Add(NavObstacle& obstacle);
     void Remove(NavObstacle& obstacle);
+    // A static obstacle just switched on: once its shape has held still for kSettleSeconds,
+    // the tiles it reaches are built again if it now differs from what the mesh was built with.
+    void Watch(NavStatic& marker);
+    static constexpr float kSettleSeconds = 0.25f;
 
   private:
     void Carve(NavObstacle& obstacle);
     void Uncarve(NavObstacle& obstacle);
     void SyncObstacles();
+    void WatchSettling(float delta);
+
+    // A static obstacle switched on, until its shape holds still.
+    struct Settling {
+        Ref<NavStatic> marker;
+        NavShape last;    // its shape at the previous frame step
+        NavShape built;   // its shape when the mesh was last built
+        float still = 0;  // seconds its shape has not changed
+    };
 
     Scene& scene_;
     NavWorld world_;
     NavPlanner planner_;
     std::vector<NavAgent*> agents_;
     std::vector<NavObstacle*> obstacles_;
+    std::vector<Settling> settling_;
     bool stale_ = true;
 };
 
