@@ -16,7 +16,7 @@ NavSystem::~NavSystem() {
     for (NavObstacle* o : obstacles_) o->system_ = nullptr;
 }
 
-bool NavSystem::Build() {
+NavBuildInput NavSystem::Gather() {
     stale_ = false;
     NavBuildInput input;
     for (NavFloor* f : scene_.FindObjectsOfType<NavFloor>())
@@ -25,9 +25,33 @@ bool NavSystem::Build() {
         input.obstacles.push_back(s->WorldShape());
     for (Settling& w : settling_)
         if (NavStatic* s = w.marker.get()) w.built = s->WorldShape();
+    return input;
+}
+
+bool NavSystem::Build() {
+    const NavBuildInput input = Gather();
     const unsigned generation = world_.generation();
     const bool ok = world_.Rebuild(input, settings);
     if (!ok) Log::Line("navigation: no mesh for scene '" + scene_.name() + "': " + world_.error());
+    Landed(generation);
+    return ok;
+}
+
+void NavSystem::BuildInSlices() {
+    const NavBuildInput input = Gather();
+    const unsigned generation = world_.generation();
+    if (!world_.BeginRebuild(input, settings))
+        Log::Line("navigation: no mesh for scene '" + scene_.name() + "': " + world_.error());
+    Landed(generation);
+}
+
+void NavSystem::StepTiles(int tiles) {
+    const unsigned generation = world_.generation();
+    world_.StepRebuild(tiles);
+    Landed(generation);
+}
+
+void NavSystem::Landed(unsigned generation) {
     if (world_.generation() != generation) {
         // Built anew: the obstacles are carved again and every agent is put on the new mesh.
         for (NavObstacle* o : obstacles_) {
@@ -46,11 +70,13 @@ bool NavSystem::Build() {
         for (NavAgent* a : agents_)
             if (!a->mover_->OnTilesRebuilt(world_)) a->placePending_ = true;
     }
-    return ok;
 }
 
 void NavSystem::EnsureBuilt() {
-    if (stale_) Build();
+    if (stale_)
+        Build();
+    else if (world_.waitingTiles() > 0)
+        StepTiles(world_.waitingTiles());
 }
 
 void NavSystem::Carve(NavObstacle& o) {
@@ -111,7 +137,13 @@ void NavSystem::WatchSettling(float delta) {
 
 void NavSystem::FrameStep(float delta) {
     WatchSettling(delta);
-    EnsureBuilt();
+    // A switch while the mesh stands rebuilds its tiles over the next frames; the first build
+    // is made whole.
+    if (stale_ && world_.built())
+        BuildInSlices();
+    else if (stale_)
+        Build();
+    if (world_.waitingTiles() > 0) StepTiles(tilesPerFrame);
     SyncObstacles();
     if (world_.Update())
         for (NavAgent* a : agents_) a->mover_->OnMeshChanged(world_);

@@ -34,13 +34,18 @@ class NavSystem final : public SceneSystem {
     NavBuildSettings settings;
     // Path search steps per frame, shared by all agents (one path in a cafe takes 10 to 200).
     int pathBudget = 2048;
+    // Tiles built again per frame step after a floor or static obstacle was switched (each
+    // costs a fraction of a millisecond; a purchase switches 2 to 12).
+    int tilesPerFrame = 1;
 
     // Brings the mesh up to the scene as it is now: only the tiles that switched floors and
     // static obstacles reach are built again while the floors span the same area, the whole
     // mesh otherwise. False (with a console line) when the scene has no usable floor; agents
     // then stand still until a later build succeeds.
     bool Build();
-    // Builds unless built and nothing it was built from was switched since.
+    // Builds unless built and nothing it was built from was switched since, and finishes the
+    // tiles its frame steps were building a slice at a time: what asks the mesh (a path
+    // query, a warp) sees the scene as it is now.
     void EnsureBuilt();
     // A floor or static obstacle was switched: rebuild before the next use.
     void MarkStale() { stale_ = true; }
@@ -67,6 +72,12 @@ class NavSystem final : public SceneSystem {
     void Uncarve(NavObstacle& obstacle);
     void SyncObstacles();
     void WatchSettling(float delta);
+    NavBuildInput Gather();
+    void BuildInSlices();
+    void StepTiles(int tiles);
+    // After a build or tiles built again: obstacles carved again, agents put on the mesh or
+    // sent to plan their way again. `generation` is the world's before it.
+    void Landed(unsigned generation);
 
     // A static obstacle switched on, until its shape holds still.
     struct Settling {
