@@ -73,6 +73,10 @@ void NavSystem::Landed(unsigned generation) {
 }
 
 void NavSystem::EnsureBuilt() {
+    if (stale_) Build();
+}
+
+void NavSystem::EnsureCurrent() {
     if (stale_)
         Build();
     else if (world_.waitingTiles() > 0)

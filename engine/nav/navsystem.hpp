@@ -43,10 +43,13 @@ class NavSystem final : public SceneSystem {
     // mesh otherwise. False (with a console line) when the scene has no usable floor; agents
     // then stand still until a later build succeeds.
     bool Build();
-    // Builds unless built and nothing it was built from was switched since, and finishes the
-    // tiles its frame steps were building a slice at a time: what asks the mesh (a path
-    // query, a warp) sees the scene as it is now.
+    // Builds unless built and nothing it was built from was switched since. Tiles that frame
+    // steps are building again a slice at a time are left to them: a path query meanwhile
+    // finds its way on the mesh the agents walk (the old tiles until the new ones land).
     void EnsureBuilt();
+    // As EnsureBuilt, and finishes the waiting tiles: the mesh as the scene is now (for a warp
+    // and for an agent asked whether it stands on the mesh).
+    void EnsureCurrent();
     // A floor or static obstacle was switched: rebuild before the next use.
     void MarkStale() { stale_ = true; }
     bool built() const { return world_.built(); }

@@ -93,6 +93,7 @@ TEST_F(NavSteerTest, AgentsThreadingTheCourseKeepClearAndStopWhereSent) {
     std::vector<float> deepest(agents.size(), -100.0f);
     std::vector<float> walked(agents.size(), 0.0f);
     std::vector<Vector3> last;
+    last.reserve(agents.size());
     for (NavAgent* a : agents) last.push_back(At(*a));
     for (int frame = 0; frame < 60 * 30; ++frame) {
         engine.Frame();

@@ -181,30 +181,35 @@ TEST_F(NavSwitchTest, ObstacleSwitchedOnWithTheFloorIsCarvedIntoIt) {
     EXPECT_TRUE(NavMesh::SamplePosition({-3, 0, 4}, 0.5f, p));
 }
 
-TEST_F(NavSwitchTest, SwitchedFloorIsBuiltOverSeveralFramesButAPathQuerySeesItAtOnce) {
+TEST_F(NavSwitchTest, SwitchedFloorIsBuiltATilePerFrameAndAWarpSeesItWhole) {
     NavAgent& a = Agent({-16, 0, 4});
     ASSERT_TRUE(a.isOnNavMesh());
     NavSystem& nav = scene().System<NavSystem>();
     bridge->SetActive(true);
     engine.Frame();
-    // A frame step builds one of the bridge's tiles; the others wait for the next frames.
+    // A frame step builds one of the bridge's tiles; the others wait for the next frames, and a
+    // path query meanwhile finds its way on the mesh the agents walk.
     EXPECT_EQ(nav.world().rebuiltTiles(), nav.tilesPerFrame);
-    EXPECT_GT(nav.world().waitingTiles(), 0);
+    const int waiting = nav.world().waitingTiles();
+    EXPECT_GT(waiting, 0);
     NavPath path;
-    ASSERT_TRUE(NavMesh::CalculatePath({-8, 0, 4}, {8, 0, 4}, path));
-    EXPECT_EQ(path.status, NavPathStatus::Complete);
-    EXPECT_EQ(nav.world().waitingTiles(), 0);
-
-    // Left to the frames, the tiles land within a few of them and the way opens.
-    bridge->SetActive(false);
-    int frames = 0;
-    do {
+    NavMesh::CalculatePath({-8, 0, 4}, {8, 0, 4}, path);
+    EXPECT_NE(path.status, NavPathStatus::Complete);
+    EXPECT_EQ(nav.world().waitingTiles(), waiting);
+    int frames = 1;
+    while (nav.world().waitingTiles() > 0 && frames < 60) {
         engine.Frame();
         ++frames;
-    } while (nav.world().waitingTiles() > 0 && frames < 60);
-    EXPECT_GT(frames, 1);
-    EXPECT_LT(frames, 20);
-    a.SetDestination({10, 0, 4});
-    engine.RunSeconds(2);
-    EXPECT_LT(At(a).x, -6.0f);  // the bridge is gone: it stops at the west floor's edge
+    }
+    EXPECT_EQ(frames, 1 + waiting);
+    ASSERT_TRUE(NavMesh::CalculatePath({-8, 0, 4}, {8, 0, 4}, path));
+    EXPECT_EQ(path.status, NavPathStatus::Complete);
+
+    // Switched off again: a warp onto the bridge finds it gone at once.
+    bridge->SetActive(false);
+    engine.Frame();
+    EXPECT_GT(nav.world().waitingTiles(), 0);
+    EXPECT_FALSE(a.Warp({0, 0, 4}));  // the nearest floor left is 6 m away
+    EXPECT_EQ(nav.world().waitingTiles(), 0);
+    EXPECT_FALSE(a.isOnNavMesh());
 }
