@@ -140,6 +140,33 @@ void BM_NavRebuildTiles(benchmark::State& state) {
 }
 BENCHMARK(BM_NavRebuildTiles)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The same switches built a slice at a time, as the frame steps do: each iteration is one
+// frame's slice (one tile, its carved obstacles with it), the most a frame pays for a purchase.
+void BM_NavRebuildSlice(benchmark::State& state) {
+    const float half = static_cast<float>(state.range(0)) / 2;
+    const NavBuildInput hall = Hall(half);
+    NavBuildInput withCounter = hall;
+    withCounter.obstacles.push_back(NavShape::Box({3, 0.5f, 2}, {3, 1, 0.8f}));
+    NavWorld world;
+    world.Build(hall);
+    Random r(5);
+    for (int i = 0; i < 20; ++i)
+        world.AddObstacle(
+            NavShape::Box({r.Float(-half, half), 0.5f, r.Float(-half, half)}, {1.8f, 1, 1.8f}));
+    world.Update();
+    bool on = false;
+    for (auto _ : state) {
+        if (world.waitingTiles() == 0) {
+            state.PauseTiming();
+            on = !on;
+            world.BeginRebuild(on ? withCounter : hall);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(world.StepRebuild(1));
+    }
+}
+BENCHMARK(BM_NavRebuildSlice)->Arg(40)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 void BM_NavObstacleSwitch(benchmark::State& state) {
     NavWorld world;
     world.Build({{NavShape::Box({0, -0.05f, 0}, {40, 0.1f, 40})}, {}});

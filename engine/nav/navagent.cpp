@@ -62,7 +62,7 @@ bool NavAgent::Warp(Vector3 position) {
     transform().set_position(position + Vector3(0, baseOffset, 0));
     placePending_ = true;
     if (!system_) return true;
-    system_->EnsureBuilt();
+    system_->EnsureCurrent();
     Settle(*system_);
     if (!mover_->placed()) return false;
     lastAt_ = mover_->position() + Vector3(0, baseOffset, 0);
@@ -89,11 +89,12 @@ bool NavAgent::hasPath() const { return mover_->hasPath(); }
 
 bool NavAgent::isOnNavMesh() const {
     if (!system_) return false;
-    if (placePending_) {
-        // Asked before its first navigation step: put it on the mesh now.
-        system_->EnsureBuilt();
+    // The mesh as the scene is now (tiles still being built again a slice at a time are
+    // finished first); an agent asked before its first navigation step, whose polygon went
+    // with them or that found no mesh before they landed is put on the mesh now.
+    system_->EnsureCurrent();
+    if (placePending_ || (!mover_->placed() && triedAt_ != system_->world().version()))
         const_cast<NavAgent*>(this)->Settle(*system_);
-    }
     return mover_->placed();
 }
 

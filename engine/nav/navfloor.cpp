@@ -22,7 +22,13 @@ void NavFloor::OnActiveChanged(bool) { Stale(*this); }
 NavShape NavStatic::WorldShape() const {
     return NavShapeOf(transform(), shape, center, size, radius, height);
 }
-void NavStatic::OnActiveChanged(bool) { Stale(*this); }
+void NavStatic::OnActiveChanged(bool activeInHierarchy) {
+    Stale(*this);
+    // Switched on, it may still be growing into place (a bought counter pops up from a flat
+    // scale): the navigation watches it until it holds still.
+    if (activeInHierarchy)
+        if (Scene* scene = gameObject().scene()) scene->System<NavSystem>().Watch(*this);
+}
 
 CAFE_REGISTER(NavFloor) {
     type.Base<Component>().Field("center", &NavFloor::center).Field("size", &NavFloor::size);

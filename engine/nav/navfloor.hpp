@@ -5,7 +5,9 @@
 // Static obstacles are cheaper than NavObstacle (they are part of the build and cost nothing
 // afterwards) but cannot be switched; an enabled NavObstacle is carved at the build too.
 // Switching a marker's object on or off rebuilds the tiles it covers before the next navigation
-// step; moving one takes effect at the next NavSystem::Build.
+// step; moving one takes effect at the next NavSystem::Build, except that a static obstacle just
+// switched on is watched until its shape holds still (it may be popping up from a flat scale)
+// and its tiles are built again at its final size.
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 #include "engine/nav/navtypes.hpp"

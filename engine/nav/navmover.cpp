@@ -164,17 +164,19 @@ void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
 
     float verts[kAhead * 3];
     unsigned char flags[kAhead];
-    int n = SteerCorners(world, verts, flags);
+    NavPolyRef refs[kAhead];
+    int n = SteerCorners(world, verts, flags, refs);
     // Shortcuts the corridor where the way ahead turned out to be open; a few times a second
     // is plenty for walking speeds.
     if (n >= 2 && (++optimizeTick_ & 3) == 0 && Shortcut(world, &verts[3]))
-        n = SteerCorners(world, verts, flags);
+        n = SteerCorners(world, verts, flags, refs);
     // Only the start was dropped: the first corner is the one the points ahead lead to.
     const bool aheadLeads = n > 0 && aheadCount_ - n == 1;
     if (n == 0) {
         // Detour drops a last corner closer than a centimetre; the agent still goes the whole way.
         dtVcopy(verts, corridor_->getTarget());
         flags[0] = DT_STRAIGHTPATH_END;
+        refs[0] = 0;
         n = 1;
     }
     const bool seesEnd = (flags[n - 1] & DT_STRAIGHTPATH_END) != 0;
@@ -221,6 +223,7 @@ void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
         const float d = Magnitude(seg);
         if (d < 1e-6f) {
             ++passed;
+            EnterAt(refs[i]);
             continue;
         }
         if (heading == Vector3(0)) heading = seg / d;
@@ -232,7 +235,10 @@ void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
         p = c;
         left -= d;
         ++passed;
-        if (left > 0) corridor_->movePosition(glm::value_ptr(p), q, f);
+        if (left > 0) {
+            corridor_->movePosition(glm::value_ptr(p), q, f);
+            EnterAt(refs[i]);
+        }
     }
     corridor_->movePosition(glm::value_ptr(p), q, f);
     position_ = V(corridor_->getPos());
@@ -254,13 +260,14 @@ int NavMover::Ahead(NavWorld& world) const {
     aheadCount_ = 0;
     world.query()->findStraightPath(corridor_->getPos(), corridor_->getTarget(),
                                     corridor_->getPath(), corridor_->getPathCount(), ahead_,
-                                    aheadFlags_, nullptr, &aheadCount_, kAhead);
+                                    aheadFlags_, aheadRefs_, &aheadCount_, kAhead);
     aheadValid_ = true;
     aheadVersion_ = world.version();
     return aheadCount_;
 }
 
-int NavMover::SteerCorners(NavWorld& world, float* verts, unsigned char* flags) const {
+int NavMover::SteerCorners(NavWorld& world, float* verts, unsigned char* flags,
+                           NavPolyRef* refs) const {
     const int count = Ahead(world);
     const float* at = corridor_->getPos();
     // The mesh has no off-mesh links, so every point ahead is walked to along the floor.
@@ -269,7 +276,27 @@ int NavMover::SteerCorners(NavWorld& world, float* verts, unsigned char* flags) 
     const int n = count - first;
     std::copy_n(&ahead_[first * 3], n * 3, verts);
     std::copy_n(&aheadFlags_[first], n, flags);
+    std::copy_n(&aheadRefs_[first], n, refs);
     return n;
+}
+
+void NavMover::EnterAt(NavPolyRef ref) {
+    // The straight path turns at a point on the border of the polygon it enters there. An
+    // agent that has reached the corner stands on several polygons at once (where four tiles
+    // meet, on all four) and the corridor keeps the one it came by, which may touch the way
+    // on only at that point: walking on from there it would slide along that polygon's edge
+    // and the path would lead it back to the corner, again and again. It goes on from the
+    // polygon the path enters.
+    if (ref == 0 || ref == footing()) return;
+    const dtPolyRef* path = corridor_->getPath();
+    const int count = corridor_->getPathCount();
+    for (int k = 1; k < count; ++k)
+        if (path[k] == ref) {
+            NavPolyRef rest[kCorridorPolys];
+            std::copy(path + k, path + count, rest);
+            corridor_->setCorridor(corridor_->getTarget(), rest, count - k);
+            return;
+        }
 }
 
 bool NavMover::Shortcut(NavWorld& world, const float* next) {

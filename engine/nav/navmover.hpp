@@ -86,8 +86,11 @@ class NavMover {
     int Ahead(NavWorld& world) const;
     void Forget() const { aheadValid_ = false; }
     // What Detour's findCorners would give: the points ahead without those within a
-    // centimetre of where it stands.
-    int SteerCorners(NavWorld& world, float* verts, unsigned char* flags) const;
+    // centimetre of where it stands, with the polygon the path enters at each.
+    int SteerCorners(NavWorld& world, float* verts, unsigned char* flags, NavPolyRef* refs) const;
+    // At a corner of the straight path: the corridor starts from `ref`, the polygon the path
+    // enters there, when that lies further along it.
+    void EnterAt(NavPolyRef ref);
     // Shortcuts the corridor where the way ahead is open. True when the corridor changed.
     bool Shortcut(NavWorld& world, const float* next);
     // After a step that stayed in the corridor's first polygon and passed no corner: the same
@@ -114,6 +117,7 @@ class NavMover {
     mutable bool remainingValid_ = false;
     mutable float ahead_[kAhead * 3] = {};
     mutable unsigned char aheadFlags_[kAhead] = {};
+    mutable NavPolyRef aheadRefs_[kAhead] = {};
     mutable int aheadCount_ = 0;
     mutable bool aheadValid_ = false;
     mutable unsigned aheadVersion_ = 0;  // the mesh version the points were found on

@@ -16,16 +16,42 @@ NavSystem::~NavSystem() {
     for (NavObstacle* o : obstacles_) o->system_ = nullptr;
 }
 
-bool NavSystem::Build() {
+NavBuildInput NavSystem::Gather() {
     stale_ = false;
     NavBuildInput input;
     for (NavFloor* f : scene_.FindObjectsOfType<NavFloor>())
         input.floors.push_back(f->WorldShape());
     for (NavStatic* s : scene_.FindObjectsOfType<NavStatic>())
         input.obstacles.push_back(s->WorldShape());
+    for (Settling& w : settling_)
+        if (NavStatic* s = w.marker.get()) w.built = s->WorldShape();
+    return input;
+}
+
+bool NavSystem::Build() {
+    const NavBuildInput input = Gather();
     const unsigned generation = world_.generation();
     const bool ok = world_.Rebuild(input, settings);
     if (!ok) Log::Line("navigation: no mesh for scene '" + scene_.name() + "': " + world_.error());
+    Landed(generation);
+    return ok;
+}
+
+void NavSystem::BuildInSlices() {
+    const NavBuildInput input = Gather();
+    const unsigned generation = world_.generation();
+    if (!world_.BeginRebuild(input, settings))
+        Log::Line("navigation: no mesh for scene '" + scene_.name() + "': " + world_.error());
+    Landed(generation);
+}
+
+void NavSystem::StepTiles(int tiles) {
+    const unsigned generation = world_.generation();
+    world_.StepRebuild(tiles);
+    Landed(generation);
+}
+
+void NavSystem::Landed(unsigned generation) {
     if (world_.generation() != generation) {
         // Built anew: the obstacles are carved again and every agent is put on the new mesh.
         for (NavObstacle* o : obstacles_) {
@@ -44,11 +70,17 @@ bool NavSystem::Build() {
         for (NavAgent* a : agents_)
             if (!a->mover_->OnTilesRebuilt(world_)) a->placePending_ = true;
     }
-    return ok;
 }
 
 void NavSystem::EnsureBuilt() {
     if (stale_) Build();
+}
+
+void NavSystem::EnsureCurrent() {
+    if (stale_)
+        Build();
+    else if (world_.waitingTiles() > 0)
+        StepTiles(world_.waitingTiles());
 }
 
 void NavSystem::Carve(NavObstacle& o) {
@@ -75,8 +107,47 @@ void NavSystem::SyncObstacles() {
     }
 }
 
+void NavSystem::Watch(NavStatic& marker) {
+    for (const Settling& w : settling_)
+        if (w.marker == &marker) return;
+    const NavShape now = marker.WorldShape();
+    // Not yet built with it: the build its switch asks for sets `built`.
+    settling_.push_back({&marker, now, now, 0});
+}
+
+void NavSystem::WatchSettling(float delta) {
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < settling_.size(); ++i) {
+        Settling& w = settling_[i];
+        const NavStatic* s = w.marker.get();
+        if (!s || !s->gameObject().activeInHierarchy()) continue;  // its switch-off rebuilds
+        const NavShape now = s->WorldShape();
+        if (!(now == w.last)) {
+            w.last = now;
+            w.still = 0;
+        } else {
+            w.still += delta;
+        }
+        if (w.still < kSettleSeconds) {
+            if (keep != i) settling_[keep] = std::move(w);
+            ++keep;
+            continue;
+        }
+        // Settled: built again where the mesh has it at another size or place.
+        if (!(now == w.built)) MarkStale();
+    }
+    settling_.resize(keep);
+}
+
 void NavSystem::FrameStep(float delta) {
-    EnsureBuilt();
+    WatchSettling(delta);
+    // A switch while the mesh stands rebuilds its tiles over the next frames; the first build
+    // is made whole.
+    if (stale_ && world_.built())
+        BuildInSlices();
+    else if (stale_)
+        Build();
+    if (world_.waitingTiles() > 0) StepTiles(tilesPerFrame);
     SyncObstacles();
     if (world_.Update())
         for (NavAgent* a : agents_) a->mover_->OnMeshChanged(world_);

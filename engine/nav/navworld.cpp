@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -100,6 +101,7 @@ struct NavWorld::Impl {
     bool pending = false;
     int queued = 0;  // obstacle requests since the tile cache last carved
     int rebuiltTiles = 0;
+    std::vector<int> waiting;  // tiles that do not show `input` yet, in order
     unsigned version = 0;
     unsigned generation = 0;
 
@@ -151,6 +153,7 @@ void NavWorld::Clear() {
     m.mesh.reset();
     m.obstacles.clear();
     m.input = {};
+    m.waiting.clear();
     m.pending = false;
     m.queued = 0;
     m.rebuiltTiles = 0;
@@ -248,23 +251,52 @@ bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
 }
 
 bool NavWorld::Rebuild(const NavBuildInput& input, const NavBuildSettings& settings) {
+    const unsigned generation = impl_->generation;
+    if (!BeginRebuild(input, settings)) return false;
+    if (impl_->generation != generation) return true;  // built whole
+    const int tiles = waitingTiles();
+    StepRebuild(tiles);
+    if (!built()) return false;
+    if (impl_->generation == generation) impl_->rebuiltTiles = tiles;
+    return true;
+}
+
+bool NavWorld::BeginRebuild(const NavBuildInput& input, const NavBuildSettings& settings) {
     Impl& m = *impl_;
     NavGrid grid;
     if (!m.mesh || !(settings == m.settings) || !grid.Fit(input, settings).empty() ||
         !grid.SameAs(m.grid))
         return Build(input, settings);
-    const std::vector<int> tiles = NavChangedTiles(m.input, input, m.grid, settings);
-    m.rebuiltTiles = static_cast<int>(tiles.size());
-    if (tiles.empty()) {
-        m.input = input;
-        return true;
-    }
+    // The tiles already rebuilt show m.input; those still waiting are built from `input`.
+    std::vector<int> tiles = NavChangedTiles(m.input, input, m.grid, settings);
+    std::vector<int> all;
+    std::set_union(m.waiting.begin(), m.waiting.end(), tiles.begin(), tiles.end(),
+                   std::back_inserter(all));
+    m.waiting = std::move(all);
+    m.input = input;
+    m.rebuiltTiles = 0;
+    return true;
+}
+
+int NavWorld::waitingTiles() const { return static_cast<int>(impl_->waiting.size()); }
+
+bool NavWorld::StepRebuild(int count) {
+    Impl& m = *impl_;
+    m.rebuiltTiles = 0;
+    if (!m.mesh || m.waiting.empty() || count <= 0) return false;
+    const std::size_t n = std::min(m.waiting.size(), static_cast<std::size_t>(count));
+    const std::vector<int> tiles(m.waiting.begin(), m.waiting.begin() + static_cast<long>(n));
+    m.waiting.erase(m.waiting.begin(), m.waiting.begin() + static_cast<long>(n));
     // Every obstacle carved where it stands before the tiles change under it.
     if (m.pending) m.Drain();
-    if (!m.RebuildTiles(tiles, input)) return Build(input, settings);
+    if (!m.RebuildTiles(tiles, m.input)) {
+        const NavBuildInput input = m.input;
+        const NavBuildSettings settings = m.settings;
+        return Build(input, settings);
+    }
     m.Recarve(tiles);
-    m.input = input;
     m.pending = false;
+    m.rebuiltTiles = static_cast<int>(n);
     ++m.version;
     return true;
 }

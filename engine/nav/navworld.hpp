@@ -36,7 +36,18 @@ class NavWorld {
     // obstacles stay and are carved into them again, and generation() stays. Otherwise, and
     // when nothing was built yet, as Build.
     bool Rebuild(const NavBuildInput& input, const NavBuildSettings& settings = {});
-    // The tiles the last Build or Rebuild made (all of them for a Build).
+    // Rebuild a slice at a time: notes the tiles that `input` changes (joining those still
+    // waiting from an earlier call) and leaves the mesh as it is; StepRebuild builds them.
+    // When the tiles cannot be rebuilt on their own (new settings or grid, nothing built
+    // yet) it builds the whole mesh at once, as Build.
+    bool BeginRebuild(const NavBuildInput& input, const NavBuildSettings& settings = {});
+    // Builds up to `tiles` of the waiting tiles again and puts each in place, its run-time
+    // obstacles carved into it (agents walk on the old tile until its new one lands). True
+    // when the polygons changed. A tile that fails builds the whole mesh anew.
+    bool StepRebuild(int tiles);
+    // Tiles noted by BeginRebuild and not yet built.
+    int waitingTiles() const;
+    // The tiles the last Build, Rebuild or StepRebuild made (all of them for a Build).
     int rebuiltTiles() const;
     void Clear();
     bool built() const;

@@ -250,7 +250,8 @@ bool NavMover::OnTilesRebuilt(NavWorld& world) {
 // The desktop's corner look-ahead and shortcuts work on Detour's corridor; here the path's
 // corners are already the straight path.
 int NavMover::Ahead(NavWorld&) const { return 0; }
-int NavMover::SteerCorners(NavWorld&, float*, unsigned char*) const { return 0; }
+int NavMover::SteerCorners(NavWorld&, float*, unsigned char*, NavPolyRef*) const { return 0; }
+void NavMover::EnterAt(NavPolyRef) {}
 bool NavMover::Shortcut(NavWorld&, const float*) { return false; }
 void NavMover::KeepAhead(NavWorld&) const {}
 bool NavMover::StillAhead(NavWorld&, const float*) const { return false; }

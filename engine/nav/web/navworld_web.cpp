@@ -228,6 +228,16 @@ bool NavWorld::Rebuild(const NavBuildInput& input, const NavBuildSettings& setti
     return Build(input, settings);
 }
 
+// The web's module builds the whole mesh at once: a rebuild is never left waiting.
+bool NavWorld::BeginRebuild(const NavBuildInput& input, const NavBuildSettings& settings) {
+    return Rebuild(input, settings);
+}
+bool NavWorld::StepRebuild(int) {
+    impl_->rebuiltTiles = 0;
+    return false;
+}
+int NavWorld::waitingTiles() const { return 0; }
+
 int NavWorld::rebuiltTiles() const { return impl_->rebuiltTiles; }
 
 void NavWorld::Clear() {

@@ -223,3 +223,33 @@ TEST_F(NavRebuildTest, ManyObstaclesAddedAtOnceAreAllCarved) {
             EXPECT_FALSE(world.SamplePosition(b.center - Vector3(0, 0.5f, 0) + corner, 0.2f, p))
                 << "not carved at " << b.center.x << "," << b.center.z;
 }
+
+TEST_F(NavRebuildTest, TilesBuiltASliceAtATimeKeepTheOldMeshUntilTheyLand) {
+    ASSERT_TRUE(world.Build({{kWest, kEast}, {}}));
+    const unsigned generation = world.generation();
+    ASSERT_TRUE(world.BeginRebuild({{kWest, kEast, kBridge}, {}}));
+    const int waiting = world.waitingTiles();
+    ASSERT_GT(waiting, 2);
+    EXPECT_EQ(world.rebuiltTiles(), 0);
+    EXPECT_TRUE(Corners(world, {-8, 0, 4}, {8, 0, 4}).empty()) << "the bridge was in at once";
+    // Midway a wall goes up on the west floor: its tiles join those still waiting.
+    ASSERT_TRUE(world.StepRebuild(1));
+    EXPECT_EQ(world.rebuiltTiles(), 1);
+    EXPECT_EQ(world.waitingTiles(), waiting - 1);
+    ASSERT_TRUE(world.BeginRebuild({{kWest, kEast, kBridge}, {kWall}}));
+    EXPECT_GT(world.waitingTiles(), waiting - 1);
+    int steps = 0;
+    while (world.waitingTiles() > 0 && steps < 100) {
+        const unsigned version = world.version();
+        EXPECT_TRUE(world.StepRebuild(1));
+        EXPECT_EQ(world.rebuiltTiles(), 1);
+        EXPECT_NE(world.version(), version);
+        ++steps;
+    }
+    EXPECT_EQ(world.waitingTiles(), 0);
+    EXPECT_FALSE(world.StepRebuild(1));
+    EXPECT_EQ(world.generation(), generation) << "built anew instead of tile by tile";
+    ASSERT_TRUE(full.Build({{kWest, kEast, kBridge}, {kWall}}));
+    EXPECT_EQ(MeshDifference(world, full), "");
+    EXPECT_EQ(Corners(world, {-14, 0, -8}, {8, 0, 4}), Corners(full, {-14, 0, -8}, {8, 0, 4}));
+}

@@ -121,3 +121,29 @@ TEST_F(NavSceneTest, NewSceneStartsWithItsOwnMesh) {
     EXPECT_TRUE(path.corners.empty());
     EXPECT_TRUE(Path({98, 0, 0}, {102, 0, 0}));
 }
+
+TEST_F(NavSceneTest, StaticObstacleThatGrowsIntoPlaceIsCutOutAtItsFinalSize) {
+    // A counter bought in play: switched on flat (as a pop-up starts it), it grows to its full
+    // height over a few frames; the mesh is built while it is still flat.
+    Floor({0, -0.05f, 0}, {20, 0.1f, 20});
+    GameObject& counter = scene().Create("Counter");
+    counter.SetActive(false);
+    counter.transform().set_position({0, 0, 0});
+    NavStatic& s = counter.AddComponent<NavStatic>();
+    s.size = {0.4f, 1, 20};
+    s.center = {0, 0.5f, 0};
+    EXPECT_TRUE(Path({-3, 0, 0}, {3, 0, 0}));
+    counter.transform().set_localScale({1, 0, 1});
+    counter.SetActive(true);
+    engine.RunFrames(1);
+    for (int i = 1; i <= 10; ++i) {
+        counter.transform().set_localScale({1, 0.1f * static_cast<float>(i), 1});
+        engine.RunFrames(2);
+    }
+    engine.RunSeconds(1);
+    EXPECT_FALSE(Path({-3, 0, 0}, {3, 0, 0}));  // the counter cuts the floor in two
+    // Moved about later, a static obstacle stays where the mesh was built (until a rebuild).
+    counter.transform().set_position({5, 0, 0});
+    engine.RunSeconds(1);
+    EXPECT_FALSE(Path({-3, 0, 0}, {3, 0, 0}));
+}

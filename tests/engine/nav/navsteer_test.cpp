@@ -2,12 +2,14 @@
 // they walk and the distance they report left follow the path from wherever they are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/nav/navagent.hpp"
 #include "engine/nav/navfloor.hpp"
 #include "engine/nav/navmesh.hpp"
+#include "engine/nav/navmover.hpp"
 #include "engine/nav/navobstacle.hpp"
 
 using namespace engine;
@@ -91,6 +93,7 @@ TEST_F(NavSteerTest, AgentsThreadingTheCourseKeepClearAndStopWhereSent) {
     std::vector<float> deepest(agents.size(), -100.0f);
     std::vector<float> walked(agents.size(), 0.0f);
     std::vector<Vector3> last;
+    last.reserve(agents.size());
     for (NavAgent* a : agents) last.push_back(At(*a));
     for (int frame = 0; frame < 60 * 30; ++frame) {
         engine.Frame();
@@ -142,4 +145,43 @@ TEST_F(NavSteerTest, RemainingDistanceIsTheWayLeftFromWhereTheAgentIs) {
     EXPECT_GT(checked, 10);
     EXPECT_LT(Magnitude(At(a) - to), 1e-3f);
     EXPECT_EQ(a.remainingDistance(), 0);
+}
+
+TEST(NavCornerTest, WalkerWhoseWayGoesRoundThePointWhereFourTilesMeetWalksOn) {
+    // A floor of four tiles meeting at (6.4, 6.4). The walker came along the line between two
+    // rows of tiles and slid over the point into the tile beside its way: its corridor runs
+    // from that tile round the point through the other three, and its way on lies along the
+    // line. The path's corner is the point; from there it must go on in the tile the path
+    // enters, not slide along the edge of the one it came by (back to the point every step).
+    NavWorld world;
+    NavBuildInput input;
+    input.floors.push_back(NavShape::Box({6.4f, -0.05f, 6.4f}, {12.8f, 0.1f, 12.8f}));
+    ASSERT_TRUE(world.Build(input));
+    ASSERT_EQ(world.tileCount(), 4);
+    auto poly = [&](float x, float z) {
+        Vector3 p;
+        NavPolyRef ref = 0;
+        EXPECT_TRUE(world.FindNearest({x, 0, z}, {0.01f, 1, 0.01f}, p, &ref));
+        return ref;
+    };
+    const NavPolyRef beside = poly(6.5f, 6.5f), came = poly(6.3f, 6.5f);
+    const NavPolyRef round = poly(6.3f, 6.3f), ahead = poly(6.5f, 6.3f);
+    const NavPolyRef corridor[] = {beside, came, round, ahead};
+    const Vector3 end{10, 0, 6.4f};
+    NavMover mover;
+    ASSERT_TRUE(mover.Place(world, {6.43f, 0, 6.41f}));
+    ASSERT_EQ(mover.footing(), beside);
+    mover.ApplyPath(world, corridor, 4, end, false);
+    ASSERT_TRUE(mover.hasPath());
+    NavMotion motion;
+    motion.speed = 2.2f;
+    motion.autoBraking = false;
+    float furthest = 0;
+    for (int frame = 0; frame < 5 * 60 && mover.hasPath(); ++frame) {
+        mover.Step(world, motion, kFrame);
+        furthest = std::max(furthest, mover.position().x);
+    }
+    EXPECT_FALSE(mover.hasPath()) << "still walking, got as far as x = " << furthest;
+    EXPECT_EQ(mover.velocity(), Vector3(0, 0, 0));
+    EXPECT_LT(Magnitude(mover.position() - end), 1e-3f);
 }

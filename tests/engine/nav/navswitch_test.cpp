@@ -180,3 +180,36 @@ TEST_F(NavSwitchTest, ObstacleSwitchedOnWithTheFloorIsCarvedIntoIt) {
     EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 4}, 0.5f, p)) << "the crate is not carved";
     EXPECT_TRUE(NavMesh::SamplePosition({-3, 0, 4}, 0.5f, p));
 }
+
+TEST_F(NavSwitchTest, SwitchedFloorIsBuiltATilePerFrameAndAWarpSeesItWhole) {
+    NavAgent& a = Agent({-16, 0, 4});
+    ASSERT_TRUE(a.isOnNavMesh());
+    NavSystem& nav = scene().System<NavSystem>();
+    bridge->SetActive(true);
+    engine.Frame();
+    // A frame step builds one of the bridge's tiles; the others wait for the next frames, and a
+    // path query meanwhile finds its way on the mesh the agents walk.
+    EXPECT_EQ(nav.world().rebuiltTiles(), nav.tilesPerFrame);
+    const int waiting = nav.world().waitingTiles();
+    EXPECT_GT(waiting, 0);
+    NavPath path;
+    NavMesh::CalculatePath({-8, 0, 4}, {8, 0, 4}, path);
+    EXPECT_NE(path.status, NavPathStatus::Complete);
+    EXPECT_EQ(nav.world().waitingTiles(), waiting);
+    int frames = 1;
+    while (nav.world().waitingTiles() > 0 && frames < 60) {
+        engine.Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 1 + waiting);
+    ASSERT_TRUE(NavMesh::CalculatePath({-8, 0, 4}, {8, 0, 4}, path));
+    EXPECT_EQ(path.status, NavPathStatus::Complete);
+
+    // Switched off again: a warp onto the bridge finds it gone at once.
+    bridge->SetActive(false);
+    engine.Frame();
+    EXPECT_GT(nav.world().waitingTiles(), 0);
+    EXPECT_FALSE(a.Warp({0, 0, 4}));  // the nearest floor left is 6 m away
+    EXPECT_EQ(nav.world().waitingTiles(), 0);
+    EXPECT_FALSE(a.isOnNavMesh());
+}
