@@ -6,6 +6,7 @@
 #include "app/bot_scene.hpp"
 #include "engine/core/gameobject.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/nav/navmesh.hpp"
 #include "engine/physics/collider.hpp"
 #include "game/core/menu.hpp"
 #include "game/core/pick_up_objects.hpp"
@@ -151,9 +152,10 @@ bool RoomFor(const BotScene& view, Food::blankOrMealName dish) {
     });
 }
 
-void BotHalls::Focus(BotScene& view) const {
+void BotHalls::Focus(BotScene& view) {
     FocusTill(view);
     FocusPile(view);
+    carFirst_ = false;
     if (!many_) return;
     view.focused = false;
     // The dishes that can be made: a bought table and oven, and a shelf to put them on.
@@ -185,6 +187,7 @@ void BotHalls::Focus(BotScene& view) const {
         }
     }
     if (!any) return;
+    carFirst_ = carWaits && best != carDish;
     view.focused = true;
     view.dish = best;
     view.dishWanted = Wanted(view, best);
@@ -280,6 +283,106 @@ void BotHalls::KeepOut(const BotScene& view, bool cutting, std::vector<FloorArea
             add(view.Zone(t->gameObject(), static_cast<int>(Action::In)));
     for (const Ref<Furnace>& f : view.ovens)
         if (f) add(view.Zone(f->gameObject(), static_cast<int>(Action::In)));
+    CarMealShelves(view, out);
+}
+
+// The hall's shelf of a dish the car still needs takes the carried meals of that dish as the
+// player passes, and the car waits on.
+void BotHalls::CarMealShelves(const BotScene& view, std::vector<FloorArea>& out) const {
+    const PickUpObjects* stack = view.Stack();
+    if (!stack) return;
+    for (const Ref<IngredientBox>& s : view.shelves) {
+        if (!s || !s->isFood || s->infinite || AtTheDriveThru(s.get()) ||
+            !view.Usable(&s->gameObject()))
+            continue;
+        const Food::blankOrMealName dish = s->GetFoodName();
+        const IngredientBox* drive = DriveShelfFor(dish);
+        if (!drive || CarWants(dish) <= drive->GetInredientsCount()) continue;
+        const bool carried =
+            std::any_of(stack->inventory.begin(), stack->inventory.end(),
+                        [&](const Ref<GameObject>& item) { return item && s->Matches(*item); });
+        if (carried)
+            if (const auto* box = s->GetComponent<BoxCollider>()) out.push_back(AreaOf(*box));
+    }
+}
+
+namespace {
+
+// Some leg of the path comes within `reach` of the area.
+bool Brushes(const NavPath& path, const FloorArea& area, float reach) {
+    constexpr float kStep = 0.1f;
+    for (std::size_t i = 0; i + 1 < path.corners.size(); ++i) {
+        const Vector3 a = path.corners[i];
+        const Vector3 d = path.corners[i + 1] - a;
+        const int steps = 1 + static_cast<int>(Magnitude(Vector3(d.x, 0, d.z)) / kStep);
+        for (int k = 0; k <= steps; ++k)
+            if (area.Contains(a + d * (static_cast<float>(k) / static_cast<float>(steps)), reach))
+                return true;
+    }
+    return false;
+}
+
+float PathLength(const NavPath& path) {
+    float sum = 0;
+    for (std::size_t i = 0; i + 1 < path.corners.size(); ++i) {
+        const Vector3 d = path.corners[i + 1] - path.corners[i];
+        sum += Magnitude(Vector3(d.x, 0, d.z));
+    }
+    return sum;
+}
+
+}  // namespace
+
+bool BotHalls::ViaPoint(const BotScene& view, Vector3 player, Vector3 goal, float body,
+                        Vector3& via) const {
+    // The stick does not steer a body exactly along the path: some room to spare.
+    const float reach = body + 0.3f;
+    std::vector<FloorArea> shelves;
+    CarMealShelves(view, shelves);
+    NavPath direct;
+    for (const FloorArea& area : shelves) {
+        // Walking to that shelf, or already in its zone: nothing to keep clear of.
+        if (area.Contains(goal, reach) || area.Contains(player, body)) continue;
+        if (!NavMesh::CalculatePath(player, goal, direct) || !Brushes(direct, area, reach))
+            continue;
+        // Points round the shelf, nearer and farther out, on the floor: the shortest way
+        // through one of them whose two halves both keep clear.
+        const Vector3 centre((area.minX + area.maxX) * 0.5f, player.y,
+                             (area.minZ + area.maxZ) * 0.5f);
+        const float halfX = (area.maxX - area.minX) * 0.5f;
+        const float halfZ = (area.maxZ - area.minZ) * 0.5f;
+        float best = 1e30f;
+        bool found = false;
+        NavPath first;
+        NavPath second;
+        for (const float out : {1.2f, 2.5f, 4.5f})
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    if (dx == 0 && dz == 0) continue;
+                    const Vector3 p = centre + Vector3(static_cast<float>(dx) * (halfX + out), 0,
+                                                       static_cast<float>(dz) * (halfZ + out));
+                    Vector3 on;
+                    if (!NavMesh::SamplePosition(p, 0.3f, on)) continue;
+                    if (!NavMesh::CalculatePath(player, on, first) ||
+                        !NavMesh::CalculatePath(on, goal, second))
+                        continue;
+                    if (Brushes(first, area, reach) || Brushes(second, area, reach)) continue;
+                    const float length = PathLength(first) + PathLength(second);
+                    if (length < best) best = length, via = on, found = true;
+                }
+        if (found) return true;
+    }
+    return false;
+}
+
+IngredientBox* BotHalls::DriveShelfFor(Food::blankOrMealName dish) const {
+    const CarClient* car = cars_ ? cars_->pizzaCar.get() : nullptr;
+    if (!car) return nullptr;
+    for (std::size_t k = 0; k < car->order.size(); ++k)
+        if (car->order[k] == dish)
+            if (IngredientBox* shelf = cars_->MealsBox(car->queryId, static_cast<int>(k)))
+                return shelf;
+    return nullptr;
 }
 
 }  // namespace cafe::app

@@ -34,16 +34,30 @@ class BotHalls {
     // table of the dish in hand.
     void FollowTheGame(BotScene& view) const;
     // The dish, its shelf, the waiting payer's till and the pile, for the next decision.
-    void Focus(BotScene& view) const;
+    void Focus(BotScene& view);
+    // A car waits for a dish other than the one in hand: what is in hand is finished, but no
+    // more of it is taken up (the staff always has more of it ready) until the car has its
+    // dish.
+    bool CarFirst() const { return carFirst_; }
     // The input zones of every other prep table and of every oven: stepping in would start a
-    // game or leave blanks for a cook.
+    // game or leave blanks for a cook. While meals the car needs are carried, the hall's meal
+    // shelves of their dish too: walking past one on the way out would shelve them there.
     void KeepOut(const BotScene& view, bool cutting, std::vector<FloorArea>& out) const;
+    // Where to walk first so that the way from `player` to `goal` keeps clear of the hall's
+    // shelves that would take meals the car needs (a shelf beside an oven leaves no room to
+    // walk round it on the way out): false when the way there is clear already.
+    bool ViaPoint(const BotScene& view, engine::Vector3 player, engine::Vector3 goal, float body,
+                  engine::Vector3& via) const;
 
   private:
     int Wanted(const BotScene& view, Food::blankOrMealName dish) const;
     int CarWants(Food::blankOrMealName dish) const;
     int OnTheirWay(const BotScene& view, Food::blankOrMealName dish) const;
     bool AtTheDriveThru(const IngredientBox* shelf) const;
+    // The zones of the hall's meal shelves that would take carried meals the car needs.
+    void CarMealShelves(const BotScene& view, std::vector<FloorArea>& out) const;
+    // The drive-thru shelf the car at the drive-thru takes `dish` from, or null.
+    IngredientBox* DriveShelfFor(Food::blankOrMealName dish) const;
     // The dish the car at the order spot waits for now, when its shelf lacks it.
     bool CarWaitsFor(Food::blankOrMealName& dish) const;
     void FocusTill(BotScene& view) const;
@@ -54,6 +68,7 @@ class BotHalls {
     std::vector<engine::Ref<OutputTableWorkSpace>> tills_;
     engine::Ref<CarLine> cars_;
     bool many_ = false;  // the scene has more than one prep table: the focus is on
+    bool carFirst_ = false;
 };
 
 }  // namespace cafe::app

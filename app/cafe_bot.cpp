@@ -51,6 +51,8 @@ constexpr int kCutBatch = 2;
 constexpr int kDecideEvery = 4;
 // How close to a pile's middle the player walks: well inside its pickup zone.
 constexpr float kPileTolerance = 0.4f;
+// How close to a point on the way the player walks before going on.
+constexpr float kViaTolerance = 0.5f;
 
 const std::array<Food::ingredientsName, 3> kPizzaIngredients = {
     Food::ingredientsName::Dough, Food::ingredientsName::Tomato, Food::ingredientsName::Cheese};
@@ -92,8 +94,10 @@ void CafeBot::Begin(Engine& engine) {
     fridge_.Find(engine.scene());
     if (scene_.movement) walker_.set_reach(scene_.movement->mult);
     if (scene_.player)
-        if (const auto* body = scene_.player->GetComponent<CapsuleCollider>())
+        if (const auto* body = scene_.player->GetComponent<CapsuleCollider>()) {
             walker_.set_body(body->radius);
+            body_ = body->radius;
+        }
     frameTime_ = engine.fixedFrameTime().value_or(frameTime_);
 }
 
@@ -144,11 +148,19 @@ void CafeBot::BeforeFrame(Engine& engine) {
         halls_.Focus(scene_);
         task_ = Choose();
         avoid_ = KeepOut(task_.job);
+        // Meals for the car are walked round the hall's shelves that would take them.
+        walkTo_ = task_.where;
+        walkTolerance_ = task_.tolerance;
+        Vector3 via;
+        if (halls_.ViaPoint(scene_, scene_.PlayerPosition(), task_.where, body_, via)) {
+            walkTo_ = via;
+            walkTolerance_ = kViaTolerance;
+        }
         decideIn_ = kDecideEvery;
     }
     held_ = false;
     Note(task_.job);
-    walker_.Toward(scene_.PlayerPosition(), task_.where, task_.tolerance, avoid_);
+    walker_.Toward(scene_.PlayerPosition(), walkTo_, walkTolerance_, avoid_);
 }
 
 void CafeBot::Note(Job job) {
@@ -185,6 +197,11 @@ CafeBot::Task CafeBot::Choose() {
         StockingTheFridge(task, false))
         return task;
     if (Carrying(task) || Stocking(task) || Producing(task)) return task;
+    // Full hands that no job above takes from (boxes the fridge will not have under blanks
+    // no oven bakes, picked up on the way) would keep the bot idle for good: the bin takes them.
+    if (scene_.FreeSpace() <= 0 && scene_.trash &&
+        At(ColliderOf<BoxCollider>(scene_.trash.get()), Job::Trash, task))
+        return task;
     if (StockingTheFridge(task, false)) return task;
     if (Collecting(task, 1)) return task;
     if (scene_.till && At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Idle, task)) return task;
@@ -315,7 +332,10 @@ bool CafeBot::Collecting(Task& task, int atLeast) {
 // ingredients to their shelf (or, when no shelf wants them, to the bin).
 bool CafeBot::Carrying(Task& task) {
     if (scene_.Carried(Food::foodType::Meal) > 0) {
-        if (const IngredientBox* shelf = scene_.MealShelf(); shelf && !shelf->IsFull())
+        // The dish's shelf, when it takes one of the meals carried: standing at a shelf of
+        // another dish would wait there for good.
+        if (const IngredientBox* shelf = scene_.MealShelf();
+            shelf && !shelf->IsFull() && TakesACarriedMeal(*shelf))
             return At(ColliderOf<BoxCollider>(shelf), Job::Shelve, task);
         if (const IngredientBox* other = ShelfWithRoomForCarriedMeals())
             return At(ColliderOf<BoxCollider>(other), Job::Shelve, task);
@@ -346,25 +366,29 @@ bool CafeBot::Carrying(Task& task) {
 
 // A usable meal shelf with room for one of the meals carried, or null.
 const IngredientBox* CafeBot::ShelfWithRoomForCarriedMeals() const {
-    const PickUpObjects* stack = scene_.Stack();
-    if (!stack) return nullptr;
     for (const Ref<IngredientBox>& s : scene_.shelves) {
         if (!s || s->infinite || !s->isFood || s->IsFull() || !scene_.Usable(&s->gameObject()))
             continue;
-        for (const Ref<GameObject>& item : stack->inventory) {
-            const FoodManager* f = item ? item->GetComponent<FoodManager>() : nullptr;
-            if (f && f->type == Food::foodType::Meal && !item->GetComponent<BottleBox>() &&
-                f->foodName == s->GetFoodName())
-                return s.get();
-        }
+        if (TakesACarriedMeal(*s)) return s.get();
     }
     return nullptr;
+}
+
+bool CafeBot::TakesACarriedMeal(const IngredientBox& shelf) const {
+    const PickUpObjects* stack = scene_.Stack();
+    if (!stack) return false;
+    return std::any_of(
+        stack->inventory.begin(), stack->inventory.end(), [&](const Ref<GameObject>& item) {
+            const FoodManager* f = item ? item->GetComponent<FoodManager>() : nullptr;
+            return f && f->type == Food::foodType::Meal && !item->GetComponent<BottleBox>() &&
+                   f->foodName == shelf.GetFoodName();
+        });
 }
 
 // Once at the prep table's output, every blank there is taken before the oven calls: one
 // walk for the lot.
 bool CafeBot::TakingAllBlanks(Task& task) {
-    if (task_.job != Job::TakeBlanks) return false;
+    if (task_.job != Job::TakeBlanks || halls_.CarFirst()) return false;
     const BlankTable* table = scene_.Table();
     if (!table || table->GetBlanksCount() == 0 || scene_.FreeSpace() <= 0) return false;
     const WorkSpaceCollision* out = scene_.Zone(table->gameObject(), static_cast<int>(Action::Out));
@@ -377,6 +401,8 @@ bool CafeBot::Producing(Task& task) {
     const BlankTable* table = scene_.Table();
     const Furnace* oven = scene_.Oven();
     if (!table || !oven || !scene_.MealShelf()) return false;
+    // Only what is in hand is finished while a car waits for another dish.
+    if (halls_.CarFirst()) return false;
     if (!oven->meals.empty() && scene_.FreeSpace() > 0 && CanTakeMeals(*oven))
         return At(
             ColliderOf<BoxCollider>(scene_.Zone(oven->gameObject(), static_cast<int>(Action::Out))),

@@ -90,6 +90,8 @@ class CafeBot final : public Bot {
     bool Producing(Task& task);
     bool Carrying(Task& task);
     const IngredientBox* ShelfWithRoomForCarriedMeals() const;
+    // The stack holds a meal of the shelf's dish (bottle boxes aside).
+    bool TakesACarriedMeal(const IngredientBox& shelf) const;
     bool Stocking(Task& task);
     bool CanTakeMeals(const Furnace& oven) const;
     // One frame of the slicing game, when one holds the player.
@@ -116,6 +118,10 @@ class CafeBot final : public Bot {
     bool fridgeErrand_ = false;  // the task chosen is a walk for the fridge
     Job job_ = Job::Idle;
     Task task_;
+    // Where the walk goes now: the task's place, or a point on the way there.
+    engine::Vector3 walkTo_{0, 0, 0};
+    float walkTolerance_ = 0.3f;
+    float body_ = 0.4f;  // the player's radius
     std::vector<FloorArea> avoid_;
     // The player was held (a game, a camera show) in the frame before: decide afresh.
     bool held_ = false;

@@ -69,14 +69,14 @@ void DriveUiPointer::UnIndicateObject(GameObject* drivePosition) {
     if (drivePosition) UnIndicate(&drivePosition->transform());
 }
 
-DriveUiPointer::Placement DriveUiPointer::ArrowPlacement(Vector3 window, Vector2 toPlayer,
+DriveUiPointer::Placement DriveUiPointer::ArrowPlacement(Vector3 window, Vector2 toWindow,
                                                          Vector3 centre, int width, int height) {
     const int mx = width / 8;
     const int my = height / 8;
     Placement p;
     p.outside = window.x < mx || window.x > width - mx || window.y < my || window.y > height - my;
-    const float length = std::sqrt(toPlayer.x * toPlayer.x + toPlayer.y * toPlayer.y);
-    const Vector2 u = length > 0.00001f ? toPlayer / length : Vector2{0, 0};
+    const float length = std::sqrt(toWindow.x * toWindow.x + toWindow.y * toWindow.y);
+    const Vector2 u = length > 0.00001f ? toWindow / length : Vector2{0, 0};
     const float half = static_cast<float>(height) * 0.5f;
     const float x =
         std::clamp(centre.x + u.x * half, static_cast<float>(mx), static_cast<float>(width - mx));
@@ -84,8 +84,24 @@ DriveUiPointer::Placement DriveUiPointer::ArrowPlacement(Vector3 window, Vector2
     const float y = std::clamp(centre.y + u.y * half, static_cast<float>(my),
                                static_cast<float>(height - 3 * my));
     p.position = {x, y, centre.z};
-    p.angle = std::fmod(std::atan2(toPlayer.y, toPlayer.x) * kRadToDeg, 360.0f);
+    p.angle = std::fmod(std::atan2(toWindow.y, toWindow.x) * kRadToDeg, 360.0f);
     return p;
+}
+
+// The player's way to the window is taken on the ground and seen through the camera: its
+// right is the screen's right and its up and forward, laid on the ground, the screen's up.
+// (Read in world axes instead, the arrow stood on the wrong side for a camera looking north.)
+Vector2 DriveUiPointer::OnScreen(Quaternion cameraRotation, Vector3 from, Vector3 to) {
+    auto ground = [](Vector3 v, Vector2 otherwise) {
+        const Vector2 g{v.x, v.z};
+        const float length = std::sqrt(g.x * g.x + g.y * g.y);
+        return length > 0.00001f ? g / length : otherwise;
+    };
+    const Vector2 right = ground(cameraRotation * Vector3(1, 0, 0), {1, 0});
+    const Vector2 up =
+        ground(cameraRotation * Vector3(0, 1, 0) + cameraRotation * Vector3(0, 0, 1), {0, 1});
+    const Vector2 d{to.x - from.x, to.z - from.z};
+    return {d.x * right.x + d.y * right.y, d.x * up.x + d.y * up.y};
 }
 
 Routine DriveUiPointer::Indicate(Ref<Transform> drivePosition) {
@@ -118,9 +134,10 @@ Routine DriveUiPointer::Indicate(Ref<Transform> drivePosition) {
         Transform* player = playerPos.get();
         if (!camera || !player) continue;
         const Vector3 v = camera->WorldToScreenPoint(w);
-        const Vector3 d = player->position() - drivePosition->position();
+        const Vector2 toWindow =
+            OnScreen(camera->transform().rotation(), player->position(), drivePosition->position());
         if (icon) icon->set_rotation(Identity());
-        const Placement p = ArrowPlacement(v, {d.x, d.z}, m, Screen::width(), Screen::height());
+        const Placement p = ArrowPlacement(v, toWindow, m, Screen::width(), Screen::height());
         if (p.outside) {
             copy->transform().set_position(p.position);
             copy->SetActive(true);

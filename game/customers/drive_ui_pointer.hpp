@@ -46,16 +46,22 @@ class DriveUiPointer : public engine::Behaviour {
     // One window's arrow, for as long as the window is indicated.
     engine::Routine Indicate(engine::Ref<engine::Transform> drivePosition);
 
-    // Where an arrow goes for a window seen at screen point `window`, with `toPlayer` the
-    // player's position minus the window's on the horizontal axes (x, z), `centre` the
-    // template's position and a screen of `width` x `height` pixels.
+    // Where an arrow goes for a window seen at screen point `window`, with `toWindow` the way
+    // from the player to the window on the ground as the screen shows it (x to the right, y
+    // up), `centre` the template's position and a screen of `width` x `height` pixels.
     struct Placement {
         bool outside = false;  // the window is off the inner rectangle: the arrow shows
         engine::Vector3 position{0, 0, 0};
-        float angle = 0;  // the copy's rotation about the screen's normal, in degrees
+        // The copy's rotation about the screen's normal, in degrees, counter-clockwise from
+        // the screen's right: an arrow drawn pointing right then points at the window.
+        float angle = 0;
     };
-    static Placement ArrowPlacement(engine::Vector3 window, engine::Vector2 toPlayer,
+    static Placement ArrowPlacement(engine::Vector3 window, engine::Vector2 toWindow,
                                     engine::Vector3 centre, int width, int height);
+    // The ground direction from `from` to `to` in screen axes for a camera turned by
+    // `cameraRotation` (its right and its up along the ground), for ArrowPlacement.
+    static engine::Vector2 OnScreen(engine::Quaternion cameraRotation, engine::Vector3 from,
+                                    engine::Vector3 to);
 
   private:
     std::vector<engine::Ref<engine::GameObject>> arrows_;  // the copies now on screen
