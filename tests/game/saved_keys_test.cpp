@@ -53,6 +53,8 @@ TEST(SavedKeys, EveryKeyNamesItsOwner) {
         {"ManageClients_current", "Quest"},
         {"BringIngredients_completed", "Quest"},
         {"Oven200_Pointed", "TutorPointOn"},
+        {"shelves_bonus_get_once", "BonusTrigger"},
+        {"sounds", "SoundManager, Settings"},
         {"something else", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(SavedKeys::Owner(c.key), c.owner) << c.key;
