@@ -1,7 +1,8 @@
 // The advert-paid extras in the cafe played by the bot: the rating prompt that comes a few
 // seconds into a first play is answered (it lies over the bonus panels), no booster is offered
-// while the tutorial runs (it holds the player's carrying capacity at its own values then), and
-// the bot takes a profit booster and a bonus when they are offered.
+// while the tutorial teaches the chain (it holds the player's carrying capacity at its own
+// values then) but one is once it only finishes, and the bot takes a profit booster and a
+// bonus when they are offered.
 #include <gtest/gtest.h>
 
 #include "engine/core/gameobject.hpp"
@@ -37,9 +38,10 @@ TEST(CafeExtras, TheBotAnswersThePromptAndTakesABoosterAndABonusOnceTheTutorialI
     bool tutorialEnded = false;
     for (int frame = 0; frame < 20 * 60 * 60; ++frame) {
         run.Frame();
-        const bool tutorialRuns = tutorial->currentStage < cafe::Tutorial::kFinishedStage;
-        if (tutorialRuns && AnyOffered(*boosters)) offeredInTutorial = true;
-        tutorialEnded = tutorialEnded || !tutorialRuns;
+        // Up to stage 5 the tutorial teaches the chain; from there on it only finishes.
+        const bool teaching = tutorial->currentStage < 5;
+        if (teaching && AnyOffered(*boosters)) offeredInTutorial = true;
+        tutorialEnded = tutorialEnded || tutorial->currentStage >= cafe::Tutorial::kFinishedStage;
         if (boosters->boostersTaken > 0 && cafe::BonusTrigger::taken > bonusesBefore) break;
     }
     EXPECT_TRUE(run.store().HasKey("game_rated")) << "the rating prompt was not answered";
@@ -47,6 +49,20 @@ TEST(CafeExtras, TheBotAnswersThePromptAndTakesABoosterAndABonusOnceTheTutorialI
     EXPECT_FALSE(offeredInTutorial);
     EXPECT_GT(boosters->boostersTaken, 0) << "no booster taken";
     EXPECT_GT(cafe::BonusTrigger::taken, bonusesBefore) << "no bonus taken";
+}
+
+TEST(CafeExtras, BoostersAreOfferedToAPlayerWhoseTutorialWasLeftOnlyToFinish) {
+    auto store = std::make_unique<engine::MemoryStore>();
+    store->SetInt("TutorStage", 5);  // a launch from stage 5 on runs only the tutorial's finish
+    CafeRun run(std::move(store));
+    auto* boosters = run.scene().FindObjectOfType<cafe::BoosterController>(true);
+    ASSERT_NE(boosters, nullptr);
+    bool offered = false;
+    for (int frame = 0; frame < 60 * 60 && !offered; ++frame) {
+        run.Frame();
+        offered = AnyOffered(*boosters);
+    }
+    EXPECT_TRUE(offered) << "no booster within a minute";
 }
 
 }  // namespace
