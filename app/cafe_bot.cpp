@@ -108,8 +108,8 @@ void CafeBot::BeforeFrame(Engine& engine) {
     if (cutting && !wasCutting_) ++games_;
     wasCutting_ = cutting;
 
-    // Bonuses (whose panel stops the player) and boosters are taken when offered, where the
-    // bot stands.
+    // The rating prompt is answered, and bonuses (whose panel stops the player) and the profit
+    // booster are taken when offered, where the bot stands.
     if (extrasHand_.Play(engine.scene())) {
         walker_.Stop();
         Note(Job::Wait);

@@ -12,6 +12,7 @@
 #include "game/economy/cash_holder.hpp"
 #include "game/economy/money_flow.hpp"
 #include "game/progression/player_bonuses.hpp"
+#include "game/progression/tutorial.hpp"
 #include "game/services/ad_manager.hpp"
 
 namespace cafe {
@@ -38,6 +39,20 @@ const char* PlacementOf(int id) {
 // A whole number of seconds in [min, max); min alone when the range is empty.
 int RandomWait(int min, int max) { return max > min ? Random::Range(min, max) : min; }
 
+// While the tutorial teaches the chain it sets the player's carrying capacity itself (none,
+// then a few more at each storage shelf, then back to what it found), so a capacity booster
+// running across that would write back a value of the tutorial's, or the tutorial the
+// booster's: the player would keep no capacity, or a doubled one, for good. A first play is
+// taught the chain before any booster is offered. From stage 5 on the tutorial only finishes
+// (a launch at 5 or 6 runs the finish alone), and boosters are offered.
+constexpr int kTutorialTeachesBelow = 5;
+
+bool TutorialTeaches() {
+    const Tutorial* tutorial = Tutorial::Instance;
+    return tutorial && tutorial->isActiveAndEnabled() &&
+           tutorial->currentStage < kTutorialTeachesBelow;
+}
+
 }  // namespace
 
 void BoosterController::Start() {
@@ -62,12 +77,12 @@ void BoosterController::ReloadBooster(GameObject* booster) {
 }
 
 Routine BoosterController::Reload(Ref<GameObject> booster) {
-    // Without a video at the end of a wait, another wait.
+    // Without a video at the end of a wait, or while the tutorial teaches, another wait.
     for (;;) {
         co_await Wait::Seconds(
             static_cast<float>(RandomWait(secondsToReloadMin, secondsToReloadMax)));
         if (!booster) co_return;
-        if (IsAdReady()) break;
+        if (IsAdReady() && !TutorialTeaches()) break;
     }
     booster->SetActive(true);
     // The button's place among its siblings is its index in boosterButtons.

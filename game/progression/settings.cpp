@@ -30,8 +30,10 @@ void Settings::Start() {
 
 void Settings::Initialize() {
     if (!Prefs::HasKey(SavedKeys::VibState)) {
-        Prefs::SetInt(SavedKeys::Sounds, 1);
-        Prefs::SetInt(SavedKeys::Music, 1);
+        // A save from before the haptics switch may hold the player's "off" for sounds or
+        // music (the sound manager's own switches): only an absent one is switched on.
+        for (const char* key : {SavedKeys::Sounds, SavedKeys::Music})
+            if (!Prefs::HasKey(key)) Prefs::SetInt(key, 1);
         Prefs::SetInt(SavedKeys::VibState, 1);
     }
     if (vibSlider) {

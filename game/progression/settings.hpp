@@ -37,7 +37,8 @@ class Settings : public engine::Behaviour {
     void Start() override;
     void OnDestroy() override;
 
-    // First start: "sounds", "music" and "vibState" on; binds the switch; applies "vibState".
+    // First start ("vibState" absent): "vibState" on, and "sounds" and "music" on unless the
+    // save holds them already; binds the switch; applies "vibState".
     void Initialize();
     void InitVibrations();
     // Switches haptics on or off, saved, with the switch set to match.

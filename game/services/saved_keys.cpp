@@ -81,8 +81,8 @@ std::string Owner(const std::string& key) {
         {RateSeconds, "RateUsPanel"},
         {GameRated, "RateUsPanel, AnalyticsManager"},
         {VibState, "Settings"},
-        {Sounds, "SoundManager"},
-        {Music, "SoundManager"},
+        {Sounds, "SoundManager, Settings"},
+        {Music, "SoundManager, Settings"},
         {PlayerHubPlace, "SceneChanger"},
         {RegDay, "AnalyticsManager"},
         {DaysInGame, "AnalyticsManager"},
@@ -111,7 +111,7 @@ std::string Owner(const std::string& key) {
         {"_current", "Quest"},
         {"_target", "Quest"},
         {"_completed", "Quest"},
-        {"_get_once", "PlayerBonuses"},
+        {"_get_once", "BonusTrigger"},
         {"_Pointed", "TutorPointOn"},
     };
     for (const Suffix& s : suffixes)

@@ -4,6 +4,7 @@
 // same seed's plain `cafe sim --json` reports.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -138,7 +139,11 @@ TEST_F(Report, TwoSeedsGiveAWellFormedPageWithTwoSeriesAndTheirRunsFigures) {
         long long earned = 0;
         for (const json& m : tl.at("earned_per_minute")) earned += m.get<long long>();
         EXPECT_EQ(earned, summary.at("coins_earned").get<long long>());
-        EXPECT_EQ(tl.at("earned_per_minute").size(), 3u) << "one entry a game minute";
+        // Three minutes of the run, less the time a rewarded video stood the game still.
+        const double gameMinutes = summary.at("game_seconds").get<double>() / 60.0;
+        EXPECT_EQ(tl.at("earned_per_minute").size(),
+                  static_cast<std::size_t>(std::ceil(gameMinutes)))
+            << "one entry a game minute";
         ASSERT_FALSE(tl.at("customers").empty()) << "seed " << s;
         for (const json& paid : tl.at("customers")) {
             ASSERT_TRUE(paid.at("wait").is_number()) << "every payer's order was seen";

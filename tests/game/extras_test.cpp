@@ -4,6 +4,7 @@
 // with its haptics switch.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/anim/legacy_animation.hpp"
@@ -347,6 +348,29 @@ TEST_F(Extras, TheSettingsPanelPausesTheGameAndItsSwitchTurnsHapticsOff) {
     settings.PanelSet(false);
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_FALSE(Find("panel")->activeSelf());
+}
+
+TEST_F(Extras, AFirstStartSwitchesOnOnlyTheSoundSwitchesTheSaveDoesNotHold) {
+    // A save from before the haptics switch ("vibState" absent) keeps the player's "off".
+    struct Case {
+        const char* name;
+        std::optional<int> sounds, music;
+        int wantSounds, wantMusic;
+    };
+    for (const Case& c : {Case{"fresh install", {}, {}, 1, 1}, Case{"sounds off", 0, {}, 0, 1},
+                          Case{"music off", {}, 0, 1, 0}, Case{"both off", 0, 0, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        MemoryStore saved;
+        if (c.sounds) saved.SetInt("sounds", *c.sounds);
+        if (c.music) saved.SetInt("music", *c.music);
+        Prefs::Use(&saved);
+        LoadCafe();
+        EXPECT_EQ(saved.GetInt("sounds", -1), c.wantSounds);
+        EXPECT_EQ(saved.GetInt("music", -1), c.wantMusic);
+        EXPECT_EQ(saved.GetInt("vibState", -1), 1);
+        engine.NewScene("empty");  // the cafe goes before its store does
+        Prefs::Use(&store);
+    }
 }
 
 TEST_F(Extras, TheSavedHapticsStateIsAppliedAtStart) {

@@ -54,6 +54,8 @@ TEST(SavedKeys, EveryKeyNamesItsOwner) {
         {"BringIngredients_completed", "Quest"},
         {"Oven200_Pointed", "TutorPointOn"},
         {"reg_day_unread", "AnalyticsManager"},
+        {"shelves_bonus_get_once", "BonusTrigger"},
+        {"sounds", "SoundManager, Settings"},
         {"something else", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(SavedKeys::Owner(c.key), c.owner) << c.key;

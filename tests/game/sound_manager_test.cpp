@@ -1,8 +1,8 @@
 // The cafe's sound on a recording device: every cue, a quest's completion and a button are
 // heard as their own sound, a pile of packs picked up is a run of rising clinks within the
-// coin's cap, the two switches silence sounds and music, are saved and survive a restart (a
-// first start writes them on, a player's "off" stays off), and the sound pauses with the game
-// (time scale 0, the application paused) and goes on where it stopped.
+// coin's cap, the settings panel's two switches silence sounds and music, are saved and survive
+// a restart (a first start writes them on, a player's "off" stays off), and the sound pauses with
+// the game (time scale 0, the application paused) and goes on where it stopped.
 #include "game/services/sound_manager.hpp"
 
 #include <gtest/gtest.h>
@@ -55,8 +55,15 @@ class CafeSound : public ::testing::Test {
         engine.RunFrames(frames);
     }
     GameObject* Find(const std::string& id) { return engine.scene().FindByFileId(id); }
+    // The switches as the player finds them: in the settings panel, opened (the game stands
+    // still) and closed again with its own buttons.
     Toggle& SwitchOf(const char* name) {
-        return *Find(std::string("toggles/") + name)->GetComponent<Toggle>();
+        return *Find(std::string("settings/") + name)->GetComponent<Toggle>();
+    }
+    void OpenSettings() { Find("settings/open")->GetComponent<Button>()->Click(); }
+    void CloseSettings() {
+        Find("settings/close")->GetComponent<Button>()->Click();
+        engine.Frame();
     }
     int MusicVoices() { return Audio::mixer().Voices(Bus::Music); }
 
@@ -141,17 +148,21 @@ TEST_F(CafeSound, FirstStartWritesBothSwitchesOnAndThePlayersOffStaysOff) {
     EXPECT_EQ(quiet.GetInt("sounds", -1), 0);
     EXPECT_EQ(quiet.GetInt("music", -1), 0);
     EXPECT_EQ(MusicVoices(), 0);
+    OpenSettings();
     EXPECT_FALSE(SwitchOf("sounds").isOn);
     EXPECT_FALSE(SwitchOf("music").isOn);
+    CloseSettings();
     Prefs::Use(&store);
 }
 
 TEST_F(CafeSound, SwitchesSilenceSoundsAndMusicAreSavedAndSurviveARestart) {
     Start();
+    OpenSettings();
     ASSERT_TRUE(SwitchOf("sounds").isOn);
     ASSERT_TRUE(SwitchOf("music").isOn);
     SwitchOf("music").Click();
     SwitchOf("sounds").Click();
+    CloseSettings();
     EXPECT_EQ(store.GetInt("music", -1), 0);
     EXPECT_EQ(store.GetInt("sounds", -1), 0);
     engine.RunFrames(2);
@@ -165,15 +176,17 @@ TEST_F(CafeSound, SwitchesSilenceSoundsAndMusicAreSavedAndSurviveARestart) {
     ASSERT_NE(SoundManager::Instance, nullptr);
     EXPECT_FALSE(SoundManager::Instance->sounds);
     EXPECT_FALSE(SoundManager::Instance->music);
-    EXPECT_FALSE(SwitchOf("sounds").isOn);
-    EXPECT_FALSE(SwitchOf("music").isOn);
     recording->Clear();
     Cues::Raise(Cue::LevelUp);
     engine.RunSeconds(1.0);
     EXPECT_EQ(recording->peak(), 0.0f);
 
+    OpenSettings();
+    EXPECT_FALSE(SwitchOf("sounds").isOn);
+    EXPECT_FALSE(SwitchOf("music").isOn);
     SwitchOf("music").Click();
     SwitchOf("sounds").Click();
+    CloseSettings();
     Cues::Raise(Cue::LevelUp);
     engine.RunFrames(2);
     EXPECT_EQ(recording->Count(CueName(Cue::LevelUp)), 1);
