@@ -96,10 +96,12 @@ void PrintBench(const Figures& f, glm::ivec2 size, const render::Renderer& rende
     fmt::print("cafe play --bench: {} frames at {}x{} (after {} warm-up frames), bot {}\n",
                f.frame.count(), size.x, size.y, kBenchWarmUp, bot ? "on" : "off");
     fmt::print("frames per second {:.1f}\n", mean > 0 ? 1000.0 / mean : 0.0);
+    const render::ProgramCounts& programs = renderer.programs();
     fmt::print(
         "start    first frame shown after {:.0f} ms (window open {:.0f}, renderer {:.0f}, scene "
-        "{:.0f})\n",
-        f.firstFrameAt, f.windowAt, f.rendererAt, f.sceneAt);
+        "{:.0f}); shader programs: {} kept, {} linked{}\n",
+        f.firstFrameAt, f.windowAt, f.rendererAt, f.sceneAt, programs.reused, programs.linked,
+        programs.rejected ? fmt::format(" ({} kept ones turned down)", programs.rejected) : "");
     PrintLine("frame", f.frame, "");
     PrintLine("logic", f.logic, "  (engine frame: input, physics steps, behaviours)");
     PrintLine("view", f.view, "  (scene graph walked into the draw list)");

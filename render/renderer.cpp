@@ -11,6 +11,7 @@
 #include "render/camera_math.hpp"
 #include "render/floor_plan.hpp"
 #include "render/font_atlas.hpp"
+#include "render/program_binaries.hpp"
 #include "render/screen_batch.hpp"
 #include "render/screen_pass.hpp"
 #include "render/shadow_blobs.hpp"
@@ -36,6 +37,7 @@ struct Renderer::Parts {
     ScreenPass screen;
     ScreenBatch batch;
     std::string driver;
+    ProgramCounts programs;
     std::vector<ShadowBlob> blobs;
     std::vector<std::string> problems;
     FrameStats stats;
@@ -70,8 +72,12 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
     p.timePasses = options.timePasses;
     if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) p.driver = name;
     p.sprites.Build(options.spriteSize > 0 ? options.spriteSize : 256, bakes);
-    if (!p.shapes.Build(error) || !p.worldSprites.Build(error) || !p.screen.Build(p.font, error))
+    ProgramBinaries programs(bakes);
+    if (!p.shapes.Build(error, &programs) || !p.worldSprites.Build(error, &programs) ||
+        !p.screen.Build(p.font, error, &programs))
         return nullptr;
+    programs.Save();
+    p.programs = programs.counts();
     return renderer;
 }
 
@@ -137,5 +143,6 @@ const std::vector<std::string>& Renderer::Problems() const { return parts_->prob
 const FrameStats& Renderer::lastFrame() const { return parts_->stats; }
 void Renderer::SetTimePasses(bool on) { parts_->timePasses = on; }
 const std::string& Renderer::driverName() const { return parts_->driver; }
+const ProgramCounts& Renderer::programs() const { return parts_->programs; }
 
 }  // namespace render

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/draw_list.hpp"
+#include "render/gl_program.hpp"
 
 namespace render {
 
@@ -19,9 +20,10 @@ struct RendererOptions {
     std::string fontPath;      // empty: DejaVu Sans from the system fonts
     std::string boldFontPath;  // empty: DejaVu Sans Bold
     int spriteSize = 256;      // pixels across each sprite picture
-    // The font atlas and the sprite pictures are kept where they were baked, and read back
-    // at the next start while their sources stay the same: in this folder, or when it is
-    // empty in the user's cache folder (render/bake_cache.hpp). Off: baked at every start.
+    // The font atlas, the sprite pictures and the linked shader programs are kept where they were
+    // baked, and read back at the next start while their sources stay the same: in this folder, or
+    // when it is empty in the user's cache folder (render/bake_cache.hpp). Off: baked at every
+    // start.
     bool keepBakes = true;
     std::string bakeFolder;
     // Waits for the GPU after each pass to time it (slows the frame; for measuring only).
@@ -61,6 +63,7 @@ class Renderer {
     void SetTimePasses(bool on);
     // What the GL driver calls itself (for figures: a software driver pays for every pixel).
     const std::string& driverName() const;
+    const ProgramCounts& programs() const;
 
   private:
     Renderer();
