@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,7 @@
 #include "render/help_card.hpp"
 #include "render/input_bridge.hpp"
 #include "render/renderer.hpp"
+#include "render/renderer_bakes.hpp"
 #include "render/scene_view.hpp"
 #include "render/window.hpp"
 
@@ -150,6 +152,11 @@ int RunWindow(const PlayOptions& options) {
     std::string error;
     Figures figures;
     const auto started = Clock::now();
+    // The font atlas and the sprite pictures need no GL: they are read (or baked) on another
+    // thread while the window opens, most of which is the GL driver being loaded.
+    const render::RendererOptions rendererOptions;
+    std::future<std::unique_ptr<render::RendererBakes>> bakes = std::async(
+        std::launch::async, [&rendererOptions] { return render::Renderer::Bake(rendererOptions); });
     auto window = render::Window::Open(windowOptions, &error);
     figures.windowAt = Ms(Clock::now() - started);
     if (!window) {
@@ -157,7 +164,7 @@ int RunWindow(const PlayOptions& options) {
                    error);
         return 2;
     }
-    auto renderer = render::Renderer::Create({}, &error);
+    auto renderer = render::Renderer::Create(rendererOptions, bakes.get(), &error);
     if (!renderer) {
         fmt::print(stderr, "cafe play: cannot draw: {}\n", error);
         return 1;

@@ -12,6 +12,7 @@
 #include "render/floor_plan.hpp"
 #include "render/font_atlas.hpp"
 #include "render/program_binaries.hpp"
+#include "render/renderer_bakes.hpp"
 #include "render/screen_batch.hpp"
 #include "render/screen_pass.hpp"
 #include "render/shadow_blobs.hpp"
@@ -30,7 +31,8 @@ std::string DefaultFontPath(bool bold) {
 }
 
 struct Renderer::Parts {
-    FontAtlas font;
+    std::unique_ptr<RendererBakes> bakes;
+    FontAtlas& font;
     SpriteLibrary sprites;
     ShapePass shapes;
     WorldSpritePass worldSprites;
@@ -44,6 +46,9 @@ struct Renderer::Parts {
     bool timePasses = false;
     std::chrono::steady_clock::time_point mark;
 
+    explicit Parts(std::unique_ptr<RendererBakes> made)
+        : bakes(std::move(made)), font(bakes->font) {}
+
     // The time since the last mark, once the GPU has finished what it was given.
     double Lap() {
         if (!timePasses) return 0.0;
@@ -55,24 +60,49 @@ struct Renderer::Parts {
     }
 };
 
-Renderer::Renderer() : parts_(std::make_unique<Parts>()) {}
+namespace {
+
+BakeCache CacheOf(const RendererOptions& options) {
+    return BakeCache(options.bakeFolder.empty() ? BakeCache::DefaultFolder()
+                                                : std::filesystem::path(options.bakeFolder));
+}
+
+}  // namespace
+
+Renderer::Renderer(std::unique_ptr<RendererBakes> bakes)
+    : parts_(std::make_unique<Parts>(std::move(bakes))) {}
 Renderer::~Renderer() = default;
 
-std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::string* error) {
-    std::unique_ptr<Renderer> renderer(new Renderer());
-    Parts& p = *renderer->parts_;
-    std::string fontProblem;
-    const BakeCache cache(options.bakeFolder.empty() ? BakeCache::DefaultFolder()
-                                                     : std::filesystem::path(options.bakeFolder));
+std::unique_ptr<RendererBakes> Renderer::Bake(const RendererOptions& options) {
+    auto made = std::make_unique<RendererBakes>();
+    const BakeCache cache = CacheOf(options);
     const BakeCache* bakes = options.keepBakes ? &cache : nullptr;
-    p.font.Load(options.fontPath.empty() ? DefaultFontPath(false) : options.fontPath,
-                options.boldFontPath.empty() ? DefaultFontPath(true) : options.boldFontPath,
-                &fontProblem, bakes);
-    if (!fontProblem.empty()) p.problems.push_back(fontProblem);
+    made->font.Load(options.fontPath.empty() ? DefaultFontPath(false) : options.fontPath,
+                    options.boldFontPath.empty() ? DefaultFontPath(true) : options.boldFontPath,
+                    &made->fontProblem, bakes);
+    made->pictures =
+        SpriteLibrary::Prepare(options.spriteSize > 0 ? options.spriteSize : 256, bakes);
+    return made;
+}
+
+std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::string* error) {
+    return Create(options, Bake(options), error);
+}
+
+std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options,
+                                           std::unique_ptr<RendererBakes> bakes,
+                                           std::string* error) {
+    if (!bakes) bakes = Bake(options);
+    std::unique_ptr<Renderer> renderer(new Renderer(std::move(bakes)));
+    Parts& p = *renderer->parts_;
+    if (!p.bakes->fontProblem.empty()) p.problems.push_back(p.bakes->fontProblem);
     p.timePasses = options.timePasses;
     if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) p.driver = name;
-    p.sprites.Build(options.spriteSize > 0 ? options.spriteSize : 256, bakes);
-    ProgramBinaries programs(bakes);
+    p.sprites.Build(p.bakes->pictures);
+    // The pictures are in the texture now; their texels are not needed again.
+    p.bakes->pictures = {};
+    const BakeCache cache = CacheOf(options);
+    ProgramBinaries programs(options.keepBakes ? &cache : nullptr);
     if (!p.shapes.Build(error, &programs) || !p.worldSprites.Build(error, &programs) ||
         !p.screen.Build(p.font, error, &programs))
         return nullptr;

@@ -15,6 +15,7 @@
 namespace render {
 
 class FontAtlas;
+struct RendererBakes;
 
 struct RendererOptions {
     std::string fontPath;      // empty: DejaVu Sans from the system fonts
@@ -46,6 +47,14 @@ class Renderer {
     // is not fatal: labels are then skipped and the font is named in Problems().
     static std::unique_ptr<Renderer> Create(const RendererOptions& options = {},
                                             std::string* error = nullptr);
+    // The same with the font atlas and the sprite pictures made beforehand by Bake.
+    static std::unique_ptr<Renderer> Create(const RendererOptions& options,
+                                            std::unique_ptr<RendererBakes> bakes,
+                                            std::string* error);
+    // What the renderer bakes without GL (the font atlas, the sprite pictures and their
+    // smaller levels, read from the bake cache when kept there): safe on any thread, so that
+    // it can be made while the window opens. Null only if it could not be made at all.
+    static std::unique_ptr<RendererBakes> Bake(const RendererOptions& options);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -66,7 +75,7 @@ class Renderer {
     const ProgramCounts& programs() const;
 
   private:
-    Renderer();
+    explicit Renderer(std::unique_ptr<RendererBakes> bakes);
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <tuple>
 
 #include "render/camera_math.hpp"
 #include "render/paint.hpp"
+#include "render/renderer_bakes.hpp"
 #include "tests/render/gl_suite.hpp"
 
 namespace render {
@@ -199,6 +201,22 @@ TEST_F(ProgramBinariesTest, ChangedSourcesLinkAfreshAndTheOldBinaryIsDropped) {
     EXPECT_EQ(changed.reused, 0);
     EXPECT_EQ(build(green).reused, 1);
     EXPECT_EQ(build(red).linked, 1) << "only the programs of the last start are kept";
+}
+
+// `cafe play` reads its bakes on another thread while the window opens.
+TEST_F(ProgramBinariesTest, RendererBakedOnAnotherThreadDrawsAsOneMadeInPlace) {
+    auto inPlace = Start();
+    ASSERT_TRUE(inPlace);
+    const Image expected = Draw(*inPlace);
+    inPlace.reset();
+    RendererOptions options;
+    options.bakeFolder = folder_.string();
+    auto bakes = std::async(std::launch::async, [&] { return Renderer::Bake(options); });
+    std::string error;
+    auto baked = Renderer::Create(options, bakes.get(), &error);
+    ASSERT_TRUE(baked) << error;
+    EXPECT_TRUE(Draw(*baked).rgba == expected.rgba);
+    EXPECT_TRUE(baked->Problems().empty());
 }
 
 TEST_F(ProgramBinariesTest, FolderThatCannotBeWrittenLinksEveryTime) {
