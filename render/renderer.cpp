@@ -18,6 +18,7 @@
 #include "render/shadow_blobs.hpp"
 #include "render/shape_pass.hpp"
 #include "render/sprite_library.hpp"
+#include "render/view_volume.hpp"
 #include "render/world_sprite_pass.hpp"
 
 #ifndef CAFE_FONT_DIR
@@ -149,6 +150,7 @@ void Renderer::Draw(const DrawList& list, glm::ivec2 size) {
     p.stats.drawCalls += p.shapes.Draw(list, view, viewProjection, focalPixels);
     p.stats.shapesMs = p.Lap();
     PlaceShadowBlobs(list.shapes, list.light.direction, list.shadowStrength, p.blobs);
+    LeaveOutUnseenBlobs(ViewVolume(viewProjection), p.blobs);
     HideShadowsUnderFloor(p.shapes.floorPlan(), p.blobs);
     p.stats.drawCalls +=
         p.worldSprites.Draw(list, p.blobs, view, viewProjection, p.sprites, p.problems);
