@@ -60,7 +60,7 @@ class SupportGrid {
             const int x0 = Cell(r.lo.x, 0), x1 = Cell(r.hi.x, 0);
             const int z0 = Cell(r.lo.z, 1), z1 = Cell(r.hi.z, 1);
             for (int z = z0; z <= z1; ++z)
-                for (int x = x0; x <= x1; ++x) cells_[std::size_t(z * side_ + x)].push_back(j);
+                for (int x = x0; x <= x1; ++x) cells_[Index(x, z)].push_back(j);
         }
     }
 
@@ -75,8 +75,7 @@ class SupportGrid {
                 for (std::size_t j : cell) look(j);
             return;
         }
-        for (std::size_t j : cells_[std::size_t(Cell(foot.y, 1) * side_ + Cell(foot.x, 0))])
-            look(j);
+        for (std::size_t j : cells_[Index(Cell(foot.x, 0), Cell(foot.y, 1))]) look(j);
     }
 
   private:
@@ -84,6 +83,9 @@ class SupportGrid {
     static bool Finite(const Bounds& r) {
         return std::isfinite(r.lo.x) && std::isfinite(r.hi.x) && std::isfinite(r.lo.z) &&
                std::isfinite(r.hi.z);
+    }
+    std::size_t Index(int x, int z) const {
+        return std::size_t(z) * std::size_t(side_) + std::size_t(x);
     }
     // Rising with the coordinate, so a point inside a rectangle falls in one of its cells.
     int Cell(float v, int axis) const {
