@@ -47,10 +47,12 @@ std::uint64_t SourceHash(const char* vertexBody, const char* fragmentBody) {
         .value();
 }
 
+#ifndef __EMSCRIPTEN__
 void DropErrors() {
     while (glGetError() != GL_NO_ERROR) {
     }
 }
+#endif
 
 // The driver's binary of a linked program; empty when it gives none.
 void Retrieve(GLuint program, std::uint32_t& format, std::vector<std::uint8_t>& bytes) {
