@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@
 #include "render/help_card.hpp"
 #include "render/input_bridge.hpp"
 #include "render/renderer.hpp"
+#include "render/renderer_bakes.hpp"
 #include "render/scene_view.hpp"
 #include "render/video_overlay.hpp"
 #include "render/window.hpp"
@@ -100,10 +102,12 @@ void PrintBench(const Figures& f, glm::ivec2 size, const render::Renderer& rende
     fmt::print("cafe play --bench: {} frames at {}x{} (after {} warm-up frames), bot {}\n",
                f.frame.count(), size.x, size.y, kBenchWarmUp, bot ? "on" : "off");
     fmt::print("frames per second {:.1f}\n", mean > 0 ? 1000.0 / mean : 0.0);
+    const render::ProgramCounts& programs = renderer.programs();
     fmt::print(
         "start    first frame shown after {:.0f} ms (window open {:.0f}, renderer {:.0f}, scene "
-        "{:.0f})\n",
-        f.firstFrameAt, f.windowAt, f.rendererAt, f.sceneAt);
+        "{:.0f}); shader programs: {} kept, {} linked{}\n",
+        f.firstFrameAt, f.windowAt, f.rendererAt, f.sceneAt, programs.reused, programs.linked,
+        programs.rejected ? fmt::format(" ({} kept ones turned down)", programs.rejected) : "");
     PrintLine("frame", f.frame, "");
     PrintLine("logic", f.logic, "  (engine frame: input, physics steps, behaviours)");
     PrintLine("view", f.view, "  (scene graph walked into the draw list)");
@@ -170,6 +174,11 @@ int RunWindow(const PlayOptions& options) {
     std::string error;
     Figures figures;
     const auto started = Clock::now();
+    // The font atlas and the sprite pictures need no GL: they are read (or baked) on another
+    // thread while the window opens, most of which is the GL driver being loaded.
+    const render::RendererOptions rendererOptions;
+    std::future<std::unique_ptr<render::RendererBakes>> bakes = std::async(
+        std::launch::async, [&rendererOptions] { return render::Renderer::Bake(rendererOptions); });
     auto window = render::Window::Open(windowOptions, &error);
     figures.windowAt = Ms(Clock::now() - started);
     if (!window) {
@@ -177,7 +186,7 @@ int RunWindow(const PlayOptions& options) {
                    error);
         return 2;
     }
-    auto renderer = render::Renderer::Create({}, &error);
+    auto renderer = render::Renderer::Create(rendererOptions, bakes.get(), &error);
     if (!renderer) {
         fmt::print(stderr, "cafe play: cannot draw: {}\n", error);
         return 1;

@@ -2,6 +2,11 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
+#include <vector>
+
+#include "render/program_binaries.hpp"
+
 namespace render {
 namespace {
 
@@ -34,14 +39,83 @@ GLuint Compile(GLenum stage, const char* body, std::string* log) {
     return shader;
 }
 
+std::uint64_t SourceHash(const char* vertexBody, const char* fragmentBody) {
+    return BakeKey()
+        .Add(std::string(kHeader))
+        .Add(std::string(vertexBody))
+        .Add(std::string(fragmentBody))
+        .value();
+}
+
+#ifndef __EMSCRIPTEN__
+void DropErrors() {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+#endif
+
+// The driver's binary of a linked program; empty when it gives none.
+void Retrieve(GLuint program, std::uint32_t& format, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+#ifndef __EMSCRIPTEN__
+    GLint size = 0;
+    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &size);
+    if (size <= 0) return;
+    bytes.resize(std::size_t(size));
+    GLsizei written = 0;
+    GLenum binaryFormat = 0;
+    glGetProgramBinary(program, size, &written, &binaryFormat, bytes.data());
+    if (glGetError() != GL_NO_ERROR || written <= 0) {
+        bytes.clear();
+        return;
+    }
+    bytes.resize(std::size_t(written));
+    format = binaryFormat;
+#else
+    (void)program;
+    (void)format;
+#endif
+}
+
 }  // namespace
 
 GlProgram::~GlProgram() {
     if (id_) glDeleteProgram(id_);
 }
 
+bool GlProgram::Reuse(ProgramBinaries& binaries, std::uint64_t source) {
+#ifndef __EMSCRIPTEN__
+    std::uint32_t format = 0;
+    std::vector<std::uint8_t> bytes;
+    if (!binaries.Find(source, format, bytes)) return false;
+    DropErrors();
+    GLuint program = glCreateProgram();
+    glProgramBinary(program, format, bytes.data(), GLsizei(bytes.size()));
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (glGetError() != GL_NO_ERROR || !ok) {
+        // Another driver's, or damaged: linked from source instead.
+        DropErrors();
+        glDeleteProgram(program);
+        binaries.CountRejected();
+        return false;
+    }
+    if (id_) glDeleteProgram(id_);
+    id_ = program;
+    binaries.CountReused();
+    binaries.Keep(source, format, std::move(bytes));
+    return true;
+#else
+    (void)binaries;
+    (void)source;
+    return false;
+#endif
+}
+
 bool GlProgram::Build(const std::string& name, const char* vertexBody, const char* fragmentBody,
-                      std::string* error) {
+                      std::string* error, ProgramBinaries* binaries) {
+    const std::uint64_t source = binaries ? SourceHash(vertexBody, fragmentBody) : 0;
+    if (binaries && Reuse(*binaries, source)) return true;
     std::string log;
     GLuint vs = Compile(GL_VERTEX_SHADER, vertexBody, &log);
     if (!vs) {
@@ -57,6 +131,10 @@ bool GlProgram::Build(const std::string& name, const char* vertexBody, const cha
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
+#ifndef __EMSCRIPTEN__
+    if (binaries && binaries->active())
+        glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#endif
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -71,6 +149,13 @@ bool GlProgram::Build(const std::string& name, const char* vertexBody, const cha
     }
     if (id_) glDeleteProgram(id_);
     id_ = program;
+    if (binaries) {
+        binaries->CountLinked();
+        std::uint32_t format = 0;
+        std::vector<std::uint8_t> bytes;
+        if (binaries->active()) Retrieve(program, format, bytes);
+        binaries->Keep(source, format, std::move(bytes));
+    }
     return true;
 }
 

@@ -11,11 +11,14 @@
 #include "render/camera_math.hpp"
 #include "render/floor_plan.hpp"
 #include "render/font_atlas.hpp"
+#include "render/program_binaries.hpp"
+#include "render/renderer_bakes.hpp"
 #include "render/screen_batch.hpp"
 #include "render/screen_pass.hpp"
 #include "render/shadow_blobs.hpp"
 #include "render/shape_pass.hpp"
 #include "render/sprite_library.hpp"
+#include "render/view_volume.hpp"
 #include "render/world_sprite_pass.hpp"
 
 #ifndef CAFE_FONT_DIR
@@ -29,18 +32,23 @@ std::string DefaultFontPath(bool bold) {
 }
 
 struct Renderer::Parts {
-    FontAtlas font;
+    std::unique_ptr<RendererBakes> bakes;
+    FontAtlas& font;
     SpriteLibrary sprites;
     ShapePass shapes;
     WorldSpritePass worldSprites;
     ScreenPass screen;
     ScreenBatch batch;
     std::string driver;
+    ProgramCounts programs;
     std::vector<ShadowBlob> blobs;
     std::vector<std::string> problems;
     FrameStats stats;
     bool timePasses = false;
     std::chrono::steady_clock::time_point mark;
+
+    explicit Parts(std::unique_ptr<RendererBakes> made)
+        : bakes(std::move(made)), font(bakes->font) {}
 
     // The time since the last mark, once the GPU has finished what it was given.
     double Lap() {
@@ -53,25 +61,54 @@ struct Renderer::Parts {
     }
 };
 
-Renderer::Renderer() : parts_(std::make_unique<Parts>()) {}
+namespace {
+
+BakeCache CacheOf(const RendererOptions& options) {
+    return BakeCache(options.bakeFolder.empty() ? BakeCache::DefaultFolder()
+                                                : std::filesystem::path(options.bakeFolder));
+}
+
+}  // namespace
+
+Renderer::Renderer(std::unique_ptr<RendererBakes> bakes)
+    : parts_(std::make_unique<Parts>(std::move(bakes))) {}
 Renderer::~Renderer() = default;
 
-std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::string* error) {
-    std::unique_ptr<Renderer> renderer(new Renderer());
-    Parts& p = *renderer->parts_;
-    std::string fontProblem;
-    const BakeCache cache(options.bakeFolder.empty() ? BakeCache::DefaultFolder()
-                                                     : std::filesystem::path(options.bakeFolder));
+std::unique_ptr<RendererBakes> Renderer::Bake(const RendererOptions& options) {
+    auto made = std::make_unique<RendererBakes>();
+    const BakeCache cache = CacheOf(options);
     const BakeCache* bakes = options.keepBakes ? &cache : nullptr;
-    p.font.Load(options.fontPath.empty() ? DefaultFontPath(false) : options.fontPath,
-                options.boldFontPath.empty() ? DefaultFontPath(true) : options.boldFontPath,
-                &fontProblem, bakes);
-    if (!fontProblem.empty()) p.problems.push_back(fontProblem);
+    made->font.Load(options.fontPath.empty() ? DefaultFontPath(false) : options.fontPath,
+                    options.boldFontPath.empty() ? DefaultFontPath(true) : options.boldFontPath,
+                    &made->fontProblem, bakes);
+    made->pictures =
+        SpriteLibrary::Prepare(options.spriteSize > 0 ? options.spriteSize : 256, bakes);
+    return made;
+}
+
+std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::string* error) {
+    return Create(options, Bake(options), error);
+}
+
+std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options,
+                                           std::unique_ptr<RendererBakes> bakes,
+                                           std::string* error) {
+    if (!bakes) bakes = Bake(options);
+    std::unique_ptr<Renderer> renderer(new Renderer(std::move(bakes)));
+    Parts& p = *renderer->parts_;
+    if (!p.bakes->fontProblem.empty()) p.problems.push_back(p.bakes->fontProblem);
     p.timePasses = options.timePasses;
     if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) p.driver = name;
-    p.sprites.Build(options.spriteSize > 0 ? options.spriteSize : 256, bakes);
-    if (!p.shapes.Build(error) || !p.worldSprites.Build(error) || !p.screen.Build(p.font, error))
+    p.sprites.Build(p.bakes->pictures);
+    // The pictures are in the texture now; their texels are not needed again.
+    p.bakes->pictures = {};
+    const BakeCache cache = CacheOf(options);
+    ProgramBinaries programs(options.keepBakes ? &cache : nullptr);
+    if (!p.shapes.Build(error, &programs) || !p.worldSprites.Build(error, &programs) ||
+        !p.screen.Build(p.font, error, &programs))
         return nullptr;
+    programs.Save();
+    p.programs = programs.counts();
     return renderer;
 }
 
@@ -113,6 +150,7 @@ void Renderer::Draw(const DrawList& list, glm::ivec2 size) {
     p.stats.drawCalls += p.shapes.Draw(list, view, viewProjection, focalPixels);
     p.stats.shapesMs = p.Lap();
     PlaceShadowBlobs(list.shapes, list.light.direction, list.shadowStrength, p.blobs);
+    LeaveOutUnseenBlobs(ViewVolume(viewProjection), p.blobs);
     HideShadowsUnderFloor(p.shapes.floorPlan(), p.blobs);
     p.stats.drawCalls +=
         p.worldSprites.Draw(list, p.blobs, view, viewProjection, p.sprites, p.problems);
@@ -137,5 +175,6 @@ const std::vector<std::string>& Renderer::Problems() const { return parts_->prob
 const FrameStats& Renderer::lastFrame() const { return parts_->stats; }
 void Renderer::SetTimePasses(bool on) { parts_->timePasses = on; }
 const std::string& Renderer::driverName() const { return parts_->driver; }
+const ProgramCounts& Renderer::programs() const { return parts_->programs; }
 
 }  // namespace render

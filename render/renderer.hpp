@@ -10,18 +10,21 @@
 #include <vector>
 
 #include "render/draw_list.hpp"
+#include "render/gl_program.hpp"
 
 namespace render {
 
 class FontAtlas;
+struct RendererBakes;
 
 struct RendererOptions {
     std::string fontPath;      // empty: DejaVu Sans from the system fonts
     std::string boldFontPath;  // empty: DejaVu Sans Bold
     int spriteSize = 256;      // pixels across each sprite picture
-    // The font atlas and the sprite pictures are kept where they were baked, and read back
-    // at the next start while their sources stay the same: in this folder, or when it is
-    // empty in the user's cache folder (render/bake_cache.hpp). Off: baked at every start.
+    // The font atlas, the sprite pictures and the linked shader programs are kept where they were
+    // baked, and read back at the next start while their sources stay the same: in this folder, or
+    // when it is empty in the user's cache folder (render/bake_cache.hpp). Off: baked at every
+    // start.
     bool keepBakes = true;
     std::string bakeFolder;
     // Waits for the GPU after each pass to time it (slows the frame; for measuring only).
@@ -44,6 +47,14 @@ class Renderer {
     // is not fatal: labels are then skipped and the font is named in Problems().
     static std::unique_ptr<Renderer> Create(const RendererOptions& options = {},
                                             std::string* error = nullptr);
+    // The same with the font atlas and the sprite pictures made beforehand by Bake.
+    static std::unique_ptr<Renderer> Create(const RendererOptions& options,
+                                            std::unique_ptr<RendererBakes> bakes,
+                                            std::string* error);
+    // What the renderer bakes without GL (the font atlas, the sprite pictures and their
+    // smaller levels, read from the bake cache when kept there): safe on any thread, so that
+    // it can be made while the window opens. Null only if it could not be made at all.
+    static std::unique_ptr<RendererBakes> Bake(const RendererOptions& options);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -61,9 +72,10 @@ class Renderer {
     void SetTimePasses(bool on);
     // What the GL driver calls itself (for figures: a software driver pays for every pixel).
     const std::string& driverName() const;
+    const ProgramCounts& programs() const;
 
   private:
-    Renderer();
+    explicit Renderer(std::unique_ptr<RendererBakes> bakes);
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };

@@ -37,9 +37,9 @@ ScreenPass::~ScreenPass() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-bool ScreenPass::Build(const FontAtlas& font, std::string* error) {
+bool ScreenPass::Build(const FontAtlas& font, std::string* error, ProgramBinaries* binaries) {
     for (int p = 0; p < kPaintCount; ++p) {
-        if (!programs_[p].Build("screen", kVertex, PaintFragmentShader(Paint(p)), error))
+        if (!programs_[p].Build("screen", kVertex, PaintFragmentShader(Paint(p)), error, binaries))
             return false;
         glUseProgram(programs_[p].id());
         glUniform1i(programs_[p].Uniform("uSprites"), 0);

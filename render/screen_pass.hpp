@@ -22,7 +22,8 @@ class ScreenPass {
     ScreenPass(const ScreenPass&) = delete;
     ScreenPass& operator=(const ScreenPass&) = delete;
 
-    bool Build(const FontAtlas& font, std::string* error);
+    // With `binaries`, the programs linked at an earlier start are taken from them.
+    bool Build(const FontAtlas& font, std::string* error, ProgramBinaries* binaries = nullptr);
     // Returns the number of draw calls made.
     int Draw(const ScreenBatch& batch, glm::ivec2 framebufferSize, const SpriteLibrary& sprites);
 

@@ -89,12 +89,12 @@ ShapePass::~ShapePass() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-bool ShapePass::Build(std::string* error) {
+bool ShapePass::Build(std::string* error, ProgramBinaries* binaries) {
     for (Program* p : {&smooth_, &flat_}) {
         std::string shading = p == &flat_ ? "#define SHADING flat\n" : "#define SHADING smooth\n";
         shading += "#define FLOOR_SLABS " + std::to_string(kMaxFloorSlabs) + "\n";
         if (!p->gl.Build("shapes", (shading + kVertex).c_str(), (shading + kFragment).c_str(),
-                         error))
+                         error, binaries))
             return false;
         p->uViewProjection = p->gl.Uniform("uViewProjection");
         p->uLight = p->gl.Uniform("uToLight");

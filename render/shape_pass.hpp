@@ -17,6 +17,8 @@
 
 namespace render {
 
+class ProgramBinaries;
+
 class ShapePass {
   public:
     ShapePass() = default;
@@ -24,7 +26,8 @@ class ShapePass {
     ShapePass(const ShapePass&) = delete;
     ShapePass& operator=(const ShapePass&) = delete;
 
-    bool Build(std::string* error);
+    // With `binaries`, the programs linked at an earlier start are taken from them.
+    bool Build(std::string* error, ProgramBinaries* binaries = nullptr);
     // `focalPixels`: how many pixels one unit spans at one unit in front of the camera.
     // Returns the number of draw calls made.
     int Draw(const DrawList& list, const glm::mat4& view, const glm::mat4& viewProjection,

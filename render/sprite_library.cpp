@@ -66,33 +66,38 @@ std::vector<std::uint8_t> SpriteLibrary::Paint(int size, const BakeCache* cache)
     return texels;
 }
 
-void SpriteLibrary::Build(int size, const BakeCache* cache) {
-    const auto& names = SpriteNames();
-    const std::vector<std::uint8_t> texels = Paint(size, cache);
-    const std::size_t each = std::size_t(size) * std::size_t(size) * 4;
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, texture_);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, GLsizei(names.size()), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        // GL takes the first row as v = 0; pictures are stored top row first, so v grows
-        // downward here and the quads map their top edge to v = 0.
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, GLint(i), size, size, 1, GL_RGBA,
-                        GL_UNSIGNED_BYTE, texels.data() + i * each);
-        layers_[names[i]] = int(i);
-    }
+SpriteLibrary::Pictures SpriteLibrary::Prepare(int size, const BakeCache* cache) {
+    Pictures pictures;
+    pictures.size = size;
+    pictures.levels.push_back(Paint(size, cache));
     // The smaller levels are averaged here rather than by glGenerateMipmap, which a software
     // GL driver runs as a draw per layer and level (most of a window's start there).
-    std::vector<std::uint8_t> level = texels, smaller;
-    int levelSize = size;
-    for (GLint l = 1; levelSize > 1; ++l) {
-        HalveLayers(level, levelSize, int(names.size()), smaller);
-        levelSize = std::max(1, levelSize / 2);
-        glTexImage3D(GL_TEXTURE_2D_ARRAY, l, GL_RGBA8, levelSize, levelSize, GLsizei(names.size()),
-                     0, GL_RGBA, GL_UNSIGNED_BYTE, smaller.data());
-        level.swap(smaller);
+    const int layers = int(SpriteNames().size());
+    for (int levelSize = size; levelSize > 1; levelSize = std::max(1, levelSize / 2)) {
+        std::vector<std::uint8_t> smaller;
+        HalveLayers(pictures.levels.back(), levelSize, layers, smaller);
+        pictures.levels.push_back(std::move(smaller));
     }
+    return pictures;
+}
+
+void SpriteLibrary::Build(int size, const BakeCache* cache) { Build(Prepare(size, cache)); }
+
+void SpriteLibrary::Build(const Pictures& pictures) {
+    const auto& names = SpriteNames();
+    const auto layers = GLsizei(names.size());
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // GL takes the first row as v = 0; pictures are stored top row first, so v grows
+    // downward here and the quads map their top edge to v = 0.
+    int levelSize = pictures.size;
+    for (std::size_t l = 0; l < pictures.levels.size(); ++l) {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, GLint(l), GL_RGBA8, levelSize, levelSize, layers, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, pictures.levels[l].data());
+        levelSize = std::max(1, levelSize / 2);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) layers_[names[i]] = int(i);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);

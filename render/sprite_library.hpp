@@ -19,9 +19,18 @@ class SpriteLibrary {
     SpriteLibrary(const SpriteLibrary&) = delete;
     SpriteLibrary& operator=(const SpriteLibrary&) = delete;
 
+    // Every picture at one size with its smaller levels, made without GL (so on any thread).
+    struct Pictures {
+        int size = 0;
+        std::vector<std::vector<std::uint8_t>> levels;  // level 0 first, each halved
+    };
+    static Pictures Prepare(int size, const BakeCache* cache);
+
     // Paints every picture at `size` pixels across; with a cache, pictures painted before
     // by the same painter at that size are read from there, and pictures painted now kept.
     void Build(int size, const BakeCache* cache = nullptr);
+    // Puts pictures made by Prepare into the texture.
+    void Build(const Pictures& pictures);
     unsigned texture() const { return texture_; }
     // The layer of `name`. Plain colour (an empty name or "white") is kPlainLayer and the
     // soft blob kBlobLayer (paint.hpp), which the shaders work out without the texture. A

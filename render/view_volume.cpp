@@ -1,5 +1,7 @@
 #include "render/view_volume.hpp"
 
+#include <algorithm>
+
 namespace render {
 
 ViewVolume::ViewVolume(const glm::mat4& m) {
@@ -23,6 +25,18 @@ bool ViewVolume::MaySee(const Bounds& box) const {
         if (p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w < 0.0f) return false;
     }
     return true;
+}
+
+void LeaveOutUnseenBlobs(const ViewVolume& sight, std::vector<ShadowBlob>& blobs) {
+    blobs.erase(std::remove_if(blobs.begin(), blobs.end(),
+                               [&](const ShadowBlob& b) {
+                                   // A hair thick and a little wider: the blob is lifted off
+                                   // its surface when drawn.
+                                   const glm::vec3 reach(b.radius.x * 1.01f + 0.01f, 0.01f,
+                                                         b.radius.y * 1.01f + 0.01f);
+                                   return !sight.MaySee({b.centre - reach, b.centre + reach});
+                               }),
+                blobs.end());
 }
 
 }  // namespace render

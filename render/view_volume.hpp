@@ -4,6 +4,7 @@
 // whole: one that straddles a plane counts as seen.
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
+#include <vector>
 
 #include "render/shadow_blobs.hpp"
 
@@ -20,5 +21,9 @@ class ViewVolume {
   private:
     glm::vec4 planes_[6];  // xyz: inward normal, w: offset
 };
+
+// Takes out the blobs that lie wholly outside the view: a whole cafe throws shadows in both
+// halls, most of them out of the camera's sight.
+void LeaveOutUnseenBlobs(const ViewVolume& sight, std::vector<ShadowBlob>& blobs);
 
 }  // namespace render

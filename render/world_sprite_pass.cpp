@@ -43,9 +43,10 @@ WorldSpritePass::~WorldSpritePass() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-bool WorldSpritePass::Build(std::string* error) {
+bool WorldSpritePass::Build(std::string* error, ProgramBinaries* binaries) {
     for (int p = 0; p < kPaintCount; ++p) {
-        if (!programs_[p].Build("world sprites", kVertex, PaintFragmentShader(Paint(p)), error))
+        if (!programs_[p].Build("world sprites", kVertex, PaintFragmentShader(Paint(p)), error,
+                                binaries))
             return false;
         glUseProgram(programs_[p].id());
         glUniform1i(programs_[p].Uniform("uSprites"), 0);

@@ -23,7 +23,8 @@ class WorldSpritePass {
     WorldSpritePass(const WorldSpritePass&) = delete;
     WorldSpritePass& operator=(const WorldSpritePass&) = delete;
 
-    bool Build(std::string* error);
+    // With `binaries`, the programs linked at an earlier start are taken from them.
+    bool Build(std::string* error, ProgramBinaries* binaries = nullptr);
     // Returns the number of draw calls made; unknown sprite names go to `problems`.
     int Draw(const DrawList& list, const std::vector<ShadowBlob>& blobs, const glm::mat4& view,
              const glm::mat4& viewProjection, SpriteLibrary& sprites,

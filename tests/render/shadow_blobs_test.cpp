@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 namespace render {
 namespace {
 
@@ -80,6 +83,68 @@ TEST(ShadowBlobs, RotatedShapeUsesItsTurnedExtent) {
     auto blobs = Place({Floor(), beam});
     ASSERT_EQ(blobs.size(), 1u);
     EXPECT_GT(blobs[0].radius.y, 3.0f * blobs[0].radius.x);
+}
+
+// Each caster's support looked for among every shape, as a frame of a few shapes would.
+float SupportAmongAll(const std::vector<ShapeItem>& shapes, std::size_t i) {
+    const Bounds b = ShapeBounds(shapes[i]);
+    const glm::vec2 foot((b.lo.x + b.hi.x) * 0.5f, (b.lo.z + b.hi.z) * 0.5f);
+    float support = -INFINITY;
+    for (std::size_t j = 0; j < shapes.size(); ++j) {
+        const Shape s = shapes[j].shape;
+        if (j == i || !(s == Shape::Box || s == Shape::Plane || s == Shape::Cylinder) ||
+            shapes[j].color.a < 0.99f)
+            continue;
+        const Bounds r = ShapeBounds(shapes[j]);
+        if (r.hi.y > b.lo.y + 0.05f || r.hi.y <= support) continue;
+        if (foot.x < r.lo.x || foot.x > r.hi.x || foot.y < r.lo.z || foot.y > r.hi.z) continue;
+        support = r.hi.y;
+    }
+    return support;
+}
+
+// A crowded frame: two floors side by side, rows of tables with items on them, items right on
+// the tables' edges and corners (where the bins of tops meet), a see-through counter and
+// boxes floating over nothing.
+TEST(ShadowBlobs, EveryCasterInACrowdedFrameFindsTheTopRightUnderIt) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spot(-19.0f, 39.0f), unit(0.0f, 1.0f);
+    std::vector<ShapeItem> shapes = {
+        Floor(), {Shape::Plane, Trs({20, 0, 0}, {1, 0, 0, 0}, {20, 1, 20}), kSolid, false}};
+    for (int t = 0; t < 300; ++t) {
+        const glm::vec3 size(0.5f + 2.0f * unit(random), 0.4f + unit(random),
+                             0.5f + 2.0f * unit(random));
+        const glm::vec3 at(spot(random), size.y * 0.5f, spot(random) * 0.5f);
+        shapes.push_back(BoxAt(at, size));
+        const float top = size.y;
+        // On the table, on its edge and on its corner.
+        shapes.push_back(BoxAt({at.x, top + 0.1f, at.z}, glm::vec3(0.2f)));
+        shapes.push_back(BoxAt({at.x + size.x * 0.5f, top + 0.1f, at.z}, glm::vec3(0.2f)));
+        shapes.push_back(
+            BoxAt({at.x - size.x * 0.5f, top + 0.1f, at.z + size.z * 0.5f}, glm::vec3(0.2f)));
+    }
+    ShapeItem glass = BoxAt({5, 0.5f, 5}, {3, 1, 3});
+    glass.color.a = 0.5f;
+    shapes.push_back(glass);
+    shapes.push_back(BoxAt({5, 1.2f, 5}, glm::vec3(0.2f)));
+    shapes.push_back(BoxAt({90, 3, 90}));  // over nothing: no blob
+    shapes.push_back({Shape::Sphere, Trs({3, 2, 1}), kSolid, true});
+    shapes.push_back({Shape::Cylinder, Trs({-3, 0.5f, 1}), kSolid, true});
+
+    std::vector<ShadowBlob> blobs;
+    PlaceShadowBlobs(shapes, kSunOverhead, 0.4f, blobs);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (!shapes[i].castShadow || shapes[i].shape == Shape::Plane || shapes[i].color.a < 0.3f)
+            continue;
+        const float support = SupportAmongAll(shapes, i);
+        if (!std::isfinite(support)) continue;
+        ASSERT_LT(next, blobs.size());
+        EXPECT_EQ(blobs[next].centre.y, support) << "shape " << i;
+        ++next;
+    }
+    EXPECT_EQ(next, blobs.size());
+    EXPECT_GT(next, 1000u);
 }
 
 }  // namespace

@@ -136,3 +136,34 @@ TEST(ViewVolume, AgreesWithTheClipSpaceOfTheCornersForBoxesAnywhere) {
 
 }  // namespace
 }  // namespace render
+
+namespace render {
+namespace {
+
+ShadowBlob BlobAt(glm::vec3 centre, float radius) {
+    ShadowBlob b;
+    b.centre = centre;
+    b.radius = glm::vec2(radius);
+    b.opacity = 0.3f;
+    return b;
+}
+
+TEST(UnseenBlobs, OnlyBlobsWhollyOutsideTheViewAreLeftOut) {
+    const ViewVolume sight = VolumeOf(Ahead(), 1.0f);
+    // 10 ahead, the view reaches 5.77 to either side.
+    std::vector<ShadowBlob> blobs = {
+        BlobAt({0, 0, 10}, 0.5f),     // in the middle
+        BlobAt({0, 0, -10}, 0.5f),    // behind the camera
+        BlobAt({7, 0, 10}, 0.5f),     // off to the side
+        BlobAt({6.1f, 0, 10}, 0.5f),  // its centre outside, its rim inside
+        BlobAt({0, 0, 200}, 0.5f),    // past the far plane
+        BlobAt({0, 6.2f, 10}, 0.5f),  // above the view: a blob is flat
+    };
+    LeaveOutUnseenBlobs(sight, blobs);
+    ASSERT_EQ(blobs.size(), 2u);
+    EXPECT_EQ(blobs[0].centre, glm::vec3(0, 0, 10));
+    EXPECT_EQ(blobs[1].centre, glm::vec3(6.1f, 0, 10)) << "kept in their order";
+}
+
+}  // namespace
+}  // namespace render
