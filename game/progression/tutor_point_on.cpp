@@ -11,6 +11,7 @@
 #include "game/customers/line_controller.hpp"
 #include "game/economy/money_flow.hpp"
 #include "game/economy/wallet.hpp"
+#include "game/minigames/mini_game.hpp"
 #include "game/services/saved_keys.hpp"
 #include "game/stations/building.hpp"
 
@@ -21,6 +22,14 @@ using namespace engine;
 bool TutorPointOn::isInProgress = false;
 
 namespace {
+
+// A mini-game that started during the show (the player was walking into its zone as the
+// camera left) holds the player until it ends: the show does not hand the stick back then.
+bool AMiniGameHoldsThePlayer() {
+    for (const MiniGame* game : Engine::Current().scene().FindObjectsOfType<MiniGame>(true))
+        if (game->gameInProgress) return true;
+    return false;
+}
 constexpr float kWalletCheck = 2.0f;
 constexpr float kShowSmooth = 0.975f;
 constexpr float kNearCheck = 0.1f;
@@ -109,7 +118,9 @@ void TutorPointOn::BeginShow() {
     cameraTarget_ = cam_ ? cam_->GetTarget() : nullptr;
     if (!cam_)
         Log::Info("TutorPointOn '{}': no CamController to show the way with", gameObject().name);
-    if (movement_) {
+    // A player someone else holds (a mini-game at the fridge, a bonus panel) is not the show's
+    // to give back: the show hands the stick back only if it took it.
+    if (movement_ && movement_->enabled()) {
         movement_->set_enabled(false);
         frozePlayer_ = true;
     }
@@ -121,7 +132,7 @@ void TutorPointOn::EndShow() {
         if (cam_->GetTarget() == &transform() && back) cam_->SetTarget(back);
         cam_->ResetSmooth();
     }
-    if (frozePlayer_ && movement_) movement_->set_enabled(true);
+    if (frozePlayer_ && movement_ && !AMiniGameHoldsThePlayer()) movement_->set_enabled(true);
     frozePlayer_ = false;
     holdsShow_ = false;
     isInProgress = false;
@@ -139,7 +150,7 @@ Routine TutorPointOn::CameraShow(float hold) {
         if (back) cam_->SetTarget(back);
     }
     co_await Wait::RealSeconds(1.0f);
-    if (movement_) movement_->set_enabled(true);
+    if (frozePlayer_ && movement_ && !AMiniGameHoldsThePlayer()) movement_->set_enabled(true);
     frozePlayer_ = false;
     co_await Wait::RealSeconds(0.1f);
     if (cam_) cam_->ResetSmooth();

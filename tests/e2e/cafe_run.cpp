@@ -5,6 +5,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/scenefile.hpp"
+#include "engine/core/time.hpp"
+#include "engine/core/time.hpp"
 #include "engine/services/service_settings.hpp"
 
 namespace cafe_test {
@@ -46,6 +48,17 @@ void CafeRun::RunSeconds(double seconds) {
     const float frameTime = engine().fixedFrameTime().value_or(1.0f / 60.0f);
     const long frames = std::lround(seconds / frameTime);
     for (long i = 0; i < frames; ++i) Frame();
+}
+
+bool CafeRun::RunGameSeconds(double seconds, double limit) {
+    const float frameTime = engine().fixedFrameTime().value_or(1.0f / 60.0f);
+    const long most = std::lround(seconds * limit / frameTime);
+    const double end = engine::Time::time() + seconds;
+    for (long i = 0; i < most; ++i) {
+        if (engine::Time::time() >= end) return true;
+        Frame();
+    }
+    return engine::Time::time() >= end;
 }
 
 }  // namespace cafe_test

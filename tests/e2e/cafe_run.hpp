@@ -28,6 +28,10 @@ class CafeRun {
     // One frame, with the bot (if any) feeding its input first.
     void Frame();
     void RunSeconds(double seconds);
+    // Frames until the game's own clock has gone on by `seconds` (a rewarded video stands it
+    // still), for at most `limit` times as many frames as that would take unfrozen; false
+    // when the limit came first.
+    bool RunGameSeconds(double seconds, double limit = 20);
     bool hasBot() const { return bot_ != nullptr; }
     void AddBot();
     // The bot lets go of the game (its last input stays as it was).

@@ -130,14 +130,15 @@ TEST(CafeStaff, WithTheWholeStaffHiredTheBotKeepsTheDriveThruServed) {
     int paid = 0;
     const auto id = cafe::CarClient::manageCarClientAction.Subscribe([&paid] { ++paid; });
     // The staff needs a few minutes to fill the shelves; from then on, in every five game
-    // minutes of half an hour, some car pays.
-    run.RunSeconds(5 * 60);
+    // minutes of half an hour, some car pays. Game minutes: the bot's videos for boosters and
+    // bonuses stand the game still.
+    ASSERT_TRUE(run.RunGameSeconds(5 * 60));
     const int warmUp = paid;
     std::vector<int> perSpell;
     std::string spells;
     for (int spell = 0; spell < 6; ++spell) {
         const int before = paid;
-        run.RunSeconds(5 * 60);
+        ASSERT_TRUE(run.RunGameSeconds(5 * 60)) << "the game stood still in spell " << spell;
         perSpell.push_back(paid - before);
         spells += " " + std::to_string(paid - before);
     }

@@ -19,6 +19,7 @@
 #include "game/core/player_movement.hpp"
 #include "game/customers/line_controller.hpp"
 #include "game/economy/wallet.hpp"
+#include "game/minigames/mini_game.hpp"
 
 using namespace engine;
 using namespace cafe;
@@ -230,6 +231,54 @@ TEST_F(WayPointers, TheShowRunsInRealTimeWhileTheGameIsFrozen) {
     EXPECT_TRUE(movement->enabled());
     EXPECT_EQ(cam->GetTarget(), &player->transform());
     Time::set_timeScale(1);
+}
+
+// A show that comes while a mini-game holds the player (the fridge's, say) leaves the player
+// to it: handing the stick back would let the player walk off with the game still running.
+TEST_F(WayPointers, AShowDuringAMiniGameLeavesThePlayerHeldByIt) {
+    SetCoins(300);
+    movement->set_enabled(false);  // the mini-game has the player
+    TutorPointOn& p = MakePointer("FridgeSpot", {20, 0, 0}, false);
+    p.gameObject().SetActive(true);
+    RunUntil([] { return TutorPointOn::isInProgress; }, 1.0);
+    ASSERT_TRUE(TutorPointOn::isInProgress);
+    RunUntil([] { return !TutorPointOn::isInProgress; }, 10.0);
+    EXPECT_EQ(cam->GetTarget(), &player->transform());
+    EXPECT_FALSE(movement->enabled()) << "still the mini-game's";
+
+    // Switched off mid-show, it gives nothing back either.
+    TutorPointOn& q = MakePointer("TableSpot", {-20, 0, 0}, false);
+    q.gameObject().SetActive(true);
+    RunUntil([] { return TutorPointOn::isInProgress; }, 1.0);
+    ASSERT_TRUE(TutorPointOn::isInProgress);
+    RunReal(0.5);
+    q.gameObject().SetActive(false);
+    EXPECT_FALSE(movement->enabled());
+}
+
+// The player walks into the fridge's zone as the show begins: the fridge's game starts while
+// the show holds the player, and the show's end leaves the player to the game.
+TEST_F(WayPointers, AMiniGameStartedDuringTheShowKeepsThePlayerAfterIt) {
+    SetCoins(300);
+    TutorPointOn& p = MakePointer("OvenSpot", {20, 0, 0}, false);
+    p.gameObject().SetActive(true);
+    RunUntil([] { return TutorPointOn::isInProgress; }, 1.0);
+    ASSERT_TRUE(TutorPointOn::isInProgress);
+    ASSERT_FALSE(movement->enabled());
+    MiniGame& fridge = engine.scene().Create("Fridge").AddComponent<MiniGame>();
+    fridge.gameInProgress = true;  // it took the player as the camera left
+    RunUntil([] { return !TutorPointOn::isInProgress; }, 10.0);
+    EXPECT_FALSE(movement->enabled()) << "the fridge's game still has the player";
+
+    // Switched off mid-show while a game runs, the pointer leaves the player to it as well.
+    TutorPointOn& q = MakePointer("TableSpot", {-20, 0, 0}, false);
+    movement->set_enabled(true);
+    q.gameObject().SetActive(true);
+    RunUntil([] { return TutorPointOn::isInProgress; }, 1.0);
+    ASSERT_TRUE(TutorPointOn::isInProgress);
+    q.gameObject().SetActive(false);
+    EXPECT_FALSE(movement->enabled());
+    fridge.gameInProgress = false;
 }
 
 TEST_F(WayPointers, APointerSwitchedOffMidShowGivesTheCameraAndThePlayerBack) {
