@@ -18,6 +18,7 @@
 #include "app/bot.hpp"
 #include "app/play.hpp"
 #include "app/play_escape.hpp"
+#include "app/play_video.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -126,24 +127,6 @@ void PrintBench(const Figures& f, glm::ivec2 size, const render::Renderer& rende
         v.objects, s.shapes, s.shadows, s.sprites, v.specks, v.screenItems, s.glyphs, s.drawCalls);
 }
 
-// The local mediation's rewarded video is the window's to show (another client shows its own):
-// the overlay follows it, and the player's close ends it early, unpaid.
-engine::LocalAds* LocalVideo() { return dynamic_cast<engine::LocalAds*>(&engine::Services::Ads()); }
-
-void FollowVideo(render::VideoOverlay& video) {
-    const engine::LocalAds* ads = LocalVideo();
-    if (ads)
-        video.Follow(ads->playing(), ads->videoSeconds(), ads->playedSeconds());
-    else
-        video.Follow(false, 0, 0);
-}
-
-void CloseVideoIfAsked(render::VideoOverlay& video) {
-    if (!video.TakeCloseRequest()) return;
-    if (engine::LocalAds* ads = LocalVideo(); ads && ads->playing())
-        ads->Finish(engine::AdOutcome::Close);
-}
-
 void OpenSound() {
     std::string silent;
     if (!engine::Audio::OpenSystemDevice(&silent))
@@ -222,7 +205,7 @@ int RunWindow(const PlayOptions& options) {
             if (options.bench && frame == frames) renderer->SetTimePasses(true);
             // A video on screen takes the input first: under it the game gets none.
             const render::InputFrame in = help.Filter(video.Filter(window->PollInput()));
-            CloseVideoIfAsked(video);
+            CloseLocalVideoIfAsked(video);
             if (in.closeRequested || window->ShouldClose()) break;
             const glm::ivec2 size = window->framebufferSize();
             if (in.resized) screen.Set(size);
@@ -240,7 +223,7 @@ int RunWindow(const PlayOptions& options) {
             if (noticesStay || e.clock().unscaledTime < kSaveNoticeSeconds)
                 ShowStoreNotices(list, storeNotices, size);
             help.Draw(list, size);
-            FollowVideo(video);
+            FollowLocalVideo(video);
             video.Draw(list, size);
             const auto t2 = Clock::now();
             renderer->Draw(list, size);

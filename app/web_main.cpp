@@ -18,6 +18,8 @@
 #include <string>
 
 #include "app/bot.hpp"
+#include "app/play_escape.hpp"
+#include "app/play_video.hpp"
 #include "app/session.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
@@ -39,6 +41,7 @@
 #include "render/input_bridge.hpp"
 #include "render/renderer.hpp"
 #include "render/scene_view.hpp"
+#include "render/video_overlay.hpp"
 #include "render/window.hpp"
 
 namespace {
@@ -109,6 +112,7 @@ struct WebGame {
     render::InputBridge input;
     render::SceneView view;
     render::DrawList list;
+    render::VideoOverlay video;
     Fingers fingers;
     glm::ivec2 size{0};
     std::string storeNotice;
@@ -209,12 +213,18 @@ void Frame(void* arg) {
     render::InputFrame in = g.window->PollInput();
     in.framebufferSize = g.size;
     FeedFingers(g, in);
+    // A video on screen takes the input first: under it the game gets none.
+    in = g.video.Filter(in);
+    CloseLocalVideoIfAsked(g.video);
     g.input.Feed(in);
+    if (in.KeyPressed(render::Key::Escape)) PressEscape(e.scene());
     if (g.bot) g.bot->BeforeFrame(e);
     e.Frame();
     for (const engine::Touch& t : engine::Input::touches())
         if (t.phase == engine::TouchPhase::Began) ++g.fingersLanded;
     g.view.Fill(e.scene(), g.size, g.list);
+    FollowLocalVideo(g.video);
+    g.video.Draw(g.list, g.size);
     g.renderer->Draw(g.list, g.size);
     ++g.frames;
     if (g.frames == 1) cafe_page_status("drawn");
