@@ -161,26 +161,46 @@ void BoosterController::MoreSpeedReward() {
     StartRoutine(UpgradePlayerSpeed());
 }
 
+namespace {
+
+PickUpObjects* PlayerStack() {
+    return MoneyFlow::Instance ? MoneyFlow::Instance->GetComponentInChildren<PickUpObjects>(true)
+                               : nullptr;
+}
+
+NavAgent* PlayerAgent() {
+    return MoneyFlow::Instance ? MoneyFlow::Instance->GetComponent<NavAgent>() : nullptr;
+}
+
+}  // namespace
+
+// A second boost taken while the first runs keeps the capacity at twice the one found before
+// the first (each writing back what it found left the capacity doubled for good when they
+// overlapped), and the capacity goes back when the last one ends.
 Routine BoosterController::DoublePlayerCapacity() {
-    Ref<PickUpObjects> stack(MoneyFlow::Instance
-                                 ? MoneyFlow::Instance->GetComponentInChildren<PickUpObjects>(true)
-                                 : nullptr);
+    Ref<PickUpObjects> stack(PlayerStack());
     if (!stack) co_return;
-    // What this activation found is what it writes back, raised by another one or not.
-    const int found = stack->maxCountObjects;
-    stack->maxCountObjects = found * 2;
+    if (capacityRuns_++ == 0) capacityBase_ = stack->maxCountObjects;
+    stack->maxCountObjects = capacityBase_ * 2;
     co_await Wait::Seconds(static_cast<float>(bonusTime));
-    if (stack) stack->maxCountObjects = found;
+    if (--capacityRuns_ == 0 && stack) stack->maxCountObjects = capacityBase_;
 }
 
 Routine BoosterController::UpgradePlayerSpeed() {
-    Ref<NavAgent> agent(MoneyFlow::Instance ? MoneyFlow::Instance->GetComponent<NavAgent>()
-                                            : nullptr);
+    Ref<NavAgent> agent(PlayerAgent());
     if (!agent) co_return;
-    const float found = agent->speed;
-    agent->speed = found * 1.5f;
+    if (speedRuns_++ == 0) speedBase_ = agent->speed;
+    agent->speed = speedBase_ * 1.5f;
     co_await Wait::Seconds(static_cast<float>(bonusTime));
-    if (agent) agent->speed = found;
+    if (--speedRuns_ == 0 && agent) agent->speed = speedBase_;
+}
+
+void BoosterController::OnDisable() {
+    if (capacityRuns_ > 0)
+        if (PickUpObjects* stack = PlayerStack()) stack->maxCountObjects = capacityBase_;
+    if (speedRuns_ > 0)
+        if (NavAgent* agent = PlayerAgent()) agent->speed = speedBase_;
+    capacityRuns_ = speedRuns_ = 0;
 }
 
 CAFE_REGISTER(BoosterController) {

@@ -39,6 +39,9 @@ class BoosterController : public engine::Behaviour {
     static constexpr const char* kSpeedPlacement = "ad_rewarded_booster_speed";
 
     void Start() override;
+    // Switched off with boosts running (their routines stop with it): what they raised goes
+    // back.
+    void OnDisable() override;
 
     // The buttons' click handlers: a rewarded video when one is available, else nothing.
     void MoreProfit();
@@ -61,6 +64,13 @@ class BoosterController : public engine::Behaviour {
     engine::Routine UpgradePlayerSpeed();
 
   private:
+    // Boosts of one kind overlap when its button is offered again before the last one ends:
+    // the value found before the first is kept, and written back when the last one ends.
+    int capacityRuns_ = 0;
+    int capacityBase_ = 0;
+    int speedRuns_ = 0;
+    float speedBase_ = 0;
+
     // A rewarded video for booster `id` whose reward is that booster's.
     void Offer(int id);
     int IndexOf(const engine::GameObject* booster) const;

@@ -153,6 +153,30 @@ TEST_F(Extras, CapacityAndSpeedBoostersLastTheirTimeAndAreSavedNowhere) {
     EXPECT_EQ(Stack().maxCountObjects, 8);
 }
 
+// The capacity button comes back (a few seconds here) before its boost's time is up: the
+// second boost keeps the capacity at twice the player's own, and when the last one ends it is
+// the player's own again, not doubled for good.
+TEST_F(Extras, OverlappingBoostsOfOneKindEndWithThePlayersOwnValue) {
+    NavAgent& agent = Get<NavAgent>("player");
+    const float speed = agent.speed;
+    for (int taken = 0; taken < 2; ++taken) {
+        RunUntilActive("capacity", 4);
+        Get<Button>("capacity").Click();
+        Watch(AdOutcome::Reward);
+        RunUntilActive("speed", 4);
+        Get<Button>("speed").Click();
+        Watch(AdOutcome::Reward);
+        EXPECT_EQ(Stack().maxCountObjects, 16) << "boost " << taken + 1;
+        EXPECT_FLOAT_EQ(agent.speed, speed * 1.5f) << "boost " << taken + 1;
+    }
+    engine.RunSeconds(25);  // the first pair has ended, the second runs
+    EXPECT_EQ(Stack().maxCountObjects, 16);
+    EXPECT_FLOAT_EQ(agent.speed, speed * 1.5f);
+    engine.RunSeconds(15);
+    EXPECT_EQ(Stack().maxCountObjects, 8);
+    EXPECT_FLOAT_EQ(agent.speed, speed);
+}
+
 TEST_F(Extras, ABoosterIsOfferedForItsSecondsWithItsTimerFillingAndNeverWithoutAVideo) {
     RunUntilActive("speed", 4);
     Image& timer = Get<Image>("speedTimer");
