@@ -77,6 +77,17 @@ TEST_F(TriggerChanges, ChangesToStillCollidersReportAtTheNextStep) {
          {},
          kExit,
          {}},
+        {"zone grown to reach the player after a size that was not a number",
+         {2, 0, 0},
+         [](TriggerChanges& t) {
+             t.zone->size = {std::nanf(""), 2, 2};
+         },
+         [](TriggerChanges& t) {
+             t.zone->size = {4, 2, 2};
+         },
+         {},
+         kEnter,
+         kStay},
         {"zone's centre moved onto the player",
          {5, 0, 0},
          nullptr,
