@@ -240,6 +240,7 @@ TEST_F(StepLists, BehavioursOffForLongAndDestroyedAroundThemKeepTheirOrder) {
     // Many switched off (as the looks of items are), some destroyed while off, the rest
     // switched on again after the list of behaviours was compacted.
     std::vector<Partial*> parts;
+    parts.reserve(30);
     for (int i = 0; i < 30; ++i) parts.push_back(&Add("p" + std::to_string(i), "U"));
     engine.Frame();
     Take();

@@ -346,6 +346,7 @@ TEST_F(PhysicsScene, ScriptedChangesToStillCollidersAreAllReported) {
     physics().IgnoreLayerCollision(5, 3);
     auto spot = [&] { return Vector3(-10 + 20 * unit(), 1, -10 + 20 * unit()); };
     std::vector<GameObject*> stands;
+    stands.reserve(6);
     for (int i = 0; i < 6; ++i) stands.push_back(&Object("Stand", spot()));
     auto tally = [](GameObject& o, int takeEvery) {
         o.AddComponent<Tally>().takeEvery = takeEvery;
@@ -362,6 +363,7 @@ TEST_F(PhysicsScene, ScriptedChangesToStillCollidersAreAllReported) {
         return &o;
     };
     std::vector<Ref<GameObject>> still;
+    still.reserve(40);
     for (int i = 0; i < 40; ++i) still.emplace_back(makeStill(i));
     // Walkers on kinematic bodies, every third with a trigger sensor.
     for (int i = 0; i < 12; ++i) {
