@@ -1,9 +1,7 @@
 #include "engine/physics/physics_system.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #include "engine/core/log.hpp"
@@ -24,15 +22,10 @@ bool Finite(const Aabb& b) { return Finite(b.min) && Finite(b.max); }
 // Whether an authored shape is as it was read: `key == r.key`, answered for nearly every
 // collider of every step by one comparison of the bytes (equal bytes are equal numbers unless
 // one is not a number; other bytes may still be equal numbers, 0 and -0).
-using KeyBits = std::array<std::uint32_t, 8>;
-KeyBits BitsOf(const Collider::ShapeKey& key) {
-    static_assert(sizeof(KeyBits) == sizeof key.v);
-    KeyBits bits;
-    std::memcpy(bits.data(), key.v, sizeof bits);
-    return bits;
-}
 bool SameKey(const Collider::ShapeKey& key, const physics_detail::ColliderRecord& r) {
-    if (BitsOf(key) == BitsOf(r.key)) return !r.keyHasNaN;
+    // The bytes on purpose: the two cases where bytes and numbers disagree are answered below.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+    if (std::memcmp(&key, &r.key, sizeof key) == 0) return !r.keyHasNaN;
     return key == r.key;
 }
 
