@@ -265,7 +265,7 @@ void Scene::ListForSteps(Behaviour& b) {
         if (it != list.slots.end() && *it == slot) continue;
         const std::ptrdiff_t place = it - list.slots.begin();
         list.slots.insert(it, slot);
-        if (list.at >= 0 && place <= list.at) ++list.at;
+        if (list.walking && place <= list.at) ++list.at;
     }
 }
 
@@ -274,7 +274,7 @@ void Scene::Unlist(StepList& list, std::size_t slot) {
     if (it == list.slots.end() || *it != slot) return;
     const std::ptrdiff_t place = it - list.slots.begin();
     list.slots.erase(it);
-    if (list.at >= 0 && place <= list.at) --list.at;
+    if (list.walking && place <= list.at) --list.at;
 }
 
 void Scene::UnlistFromSteps(const Behaviour& b) {
@@ -286,11 +286,12 @@ void Scene::UnlistFromSteps(const Behaviour& b) {
 void Scene::RunStep(StepPass pass) {
     const Behaviour::Step step = StepOf(pass);
     StepList& list = stepLists_[pass];
-    if (list.at >= 0) return;  // a step that runs the same pass again runs nothing
+    if (list.walking) return;  // a step that runs the same pass again runs nothing
     // Behaviours woken during the pass have not started: they wait for the next one. One
     // switched on again during the pass runs in it if its place is still ahead; `next` keeps
     // one switched off and on again in its own step from running twice.
     std::size_t next = 0;
+    list.walking = true;
     for (list.at = 0; list.at < static_cast<std::ptrdiff_t>(list.slots.size()); ++list.at) {
         const std::size_t slot = list.slots[static_cast<std::size_t>(list.at)];
         if (slot < next) continue;
@@ -313,7 +314,7 @@ void Scene::RunStep(StepPass pass) {
         // The step may have destroyed the behaviour (it is then unlisted before it goes).
         if (behaviours_[slot] == b && b->lacksStep(step)) Unlist(list, slot);
     }
-    list.at = -1;
+    list.walking = false;
 }
 
 template <class Step>

@@ -141,7 +141,8 @@ class Scene {
     // place being run, moved along with what is put in or taken out before it.
     struct StepList {
         std::vector<std::size_t> slots;
-        std::ptrdiff_t at = -1;  // -1: no pass is walking the list
+        bool walking = false;   // a pass is walking the list
+        std::ptrdiff_t at = 0;  // the place it runs; -1 when the first place was just taken out
     };
     enum StepPass { kFixedPass, kUpdatePass, kLatePass, kPassCount };
     static Behaviour::Step StepOf(StepPass pass);
