@@ -183,13 +183,13 @@ void Scene::WakeBehaviour(Behaviour& b) {
     b.awoken_ = true;
     b.listIndex_ = behaviours_.size();
     behaviours_.push_back(&b);
-    for (StepList& l : stepLists_) l.stale = true;
     b.Awake();
 }
 
 void Scene::EnableBehaviour(Behaviour& b) {
     if (b.enableCalled_) return;
     b.enableCalled_ = true;
+    ListForSteps(b);
     if (!b.started_) pendingStart_.emplace_back(&b);
     b.OnEnable();
 }
@@ -197,6 +197,7 @@ void Scene::EnableBehaviour(Behaviour& b) {
 void Scene::DisableBehaviour(Behaviour& b) {
     if (!b.enableCalled_) return;
     b.enableCalled_ = false;
+    UnlistFromSteps(b);
     b.OnDisable();
     scheduler_->StopAll(b);
 }
@@ -243,22 +244,58 @@ void Scene::RunPendingStarts() {
                         pendingStart_.end());
 }
 
-void Scene::RunStep(StepPass pass) {
-    static constexpr Behaviour::Step kSteps[kPassCount] = {
-        Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate};
-    const Behaviour::Step step = kSteps[pass];
-    StepList& list = stepLists_[pass];
-    if (list.stale) {
-        list.slots.clear();
-        for (std::size_t i = 0; i < behaviours_.size(); ++i)
-            if (behaviours_[i] && !behaviours_[i]->lacksStep(step)) list.slots.push_back(i);
-        list.stale = false;
+Behaviour::Step Scene::StepOf(StepPass pass) {
+    switch (pass) {
+        case kFixedPass:
+            return Behaviour::kFixedUpdate;
+        case kUpdatePass:
+            return Behaviour::kUpdate;
+        default:
+            return Behaviour::kLateUpdate;
     }
-    // Behaviours woken during the pass wait for the next one (the list is not rebuilt here).
-    const std::size_t n = list.slots.size();
-    bool lacking = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t slot = list.slots[i];
+}
+
+void Scene::ListForSteps(Behaviour& b) {
+    const std::size_t slot = b.listIndex_;
+    if (slot >= behaviours_.size() || behaviours_[slot] != &b) return;
+    for (int p = 0; p < kPassCount; ++p) {
+        if (b.lacksStep(StepOf(static_cast<StepPass>(p)))) continue;
+        StepList& list = stepLists_[p];
+        auto it = std::lower_bound(list.slots.begin(), list.slots.end(), slot);
+        if (it != list.slots.end() && *it == slot) continue;
+        const std::ptrdiff_t place = it - list.slots.begin();
+        list.slots.insert(it, slot);
+        if (list.walking && place <= list.at) ++list.at;
+    }
+}
+
+void Scene::Unlist(StepList& list, std::size_t slot) {
+    auto it = std::lower_bound(list.slots.begin(), list.slots.end(), slot);
+    if (it == list.slots.end() || *it != slot) return;
+    const std::ptrdiff_t place = it - list.slots.begin();
+    list.slots.erase(it);
+    if (list.walking && place <= list.at) --list.at;
+}
+
+void Scene::UnlistFromSteps(const Behaviour& b) {
+    const std::size_t slot = b.listIndex_;
+    if (slot >= behaviours_.size() || behaviours_[slot] != &b) return;
+    for (StepList& list : stepLists_) Unlist(list, slot);
+}
+
+void Scene::RunStep(StepPass pass) {
+    const Behaviour::Step step = StepOf(pass);
+    StepList& list = stepLists_[pass];
+    if (list.walking) return;  // a step that runs the same pass again runs nothing
+    // Behaviours woken during the pass have not started: they wait for the next one. One
+    // switched on again during the pass runs in it if its place is still ahead; `next` keeps
+    // one switched off and on again in its own step from running twice.
+    std::size_t next = 0;
+    list.walking = true;
+    for (list.at = 0; list.at < static_cast<std::ptrdiff_t>(list.slots.size()); ++list.at) {
+        const std::size_t slot = list.slots[static_cast<std::size_t>(list.at)];
+        if (slot < next) continue;
+        next = slot + 1;
         Behaviour* b = behaviours_[slot];
         if (!b || !b->started_ || !b->enabled_ || !b->gameObject_ ||
             !b->gameObject_->activeInHierarchy())
@@ -275,9 +312,9 @@ void Scene::RunStep(StepPass pass) {
                 break;
         }
         // The step may have destroyed the behaviour (it is then unlisted before it goes).
-        if (behaviours_[slot] == b && b->lacksStep(step)) lacking = true;
+        if (behaviours_[slot] == b && b->lacksStep(step)) Unlist(list, slot);
     }
-    if (lacking) list.stale = true;
+    list.walking = false;
 }
 
 template <class Step>
@@ -319,16 +356,24 @@ void Scene::EndOfFrame() {
     scheduler_->RunPass(Scheduler::Pass::EndOfFrame);
     ProcessDestroys(true);
     if (unlisted_ > 0) {
+        const std::size_t before = behaviours_.size();
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
                           behaviours_.end());
-        for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->listIndex_ = i;
+        // The lists keep their order: only their places move down past the gaps.
+        std::vector<std::size_t> moved(before, 0);
+        for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+            moved[behaviours_[i]->listIndex_] = i;
+            behaviours_[i]->listIndex_ = i;
+        }
         unlisted_ = 0;
-        for (StepList& l : stepLists_) l.stale = true;
+        for (StepList& l : stepLists_)
+            for (std::size_t& slot : l.slots) slot = moved[slot];
     }
 }
 
 void Scene::Unlist(Behaviour& b) {
     if (b.listIndex_ < behaviours_.size() && behaviours_[b.listIndex_] == &b) {
+        UnlistFromSteps(b);
         behaviours_[b.listIndex_] = nullptr;
         ++unlisted_;
     }

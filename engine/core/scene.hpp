@@ -134,13 +134,21 @@ class Scene {
     void ProcessDestroys(bool endOfFrame);
     void CompactObjects();
     void Unlist(Behaviour& b);
-    // Places in behaviours_ of those that have one of the often-called steps, in wake order;
-    // rebuilt before a pass when a behaviour woke, went or turned out to lack the step.
+    // Places in behaviours_ of the enabled behaviours on active objects that have one of the
+    // often-called steps, in wake order. Kept as behaviours are switched on and off (most of
+    // a cafe's behaviours sit on objects switched off: the looks of items, hidden panels), so
+    // a pass touches only those that may run. A pass walks it while it changes: `at` is the
+    // place being run, moved along with what is put in or taken out before it.
     struct StepList {
         std::vector<std::size_t> slots;
-        bool stale = true;
+        bool walking = false;   // a pass is walking the list
+        std::ptrdiff_t at = 0;  // the place it runs; -1 when the first place was just taken out
     };
     enum StepPass { kFixedPass, kUpdatePass, kLatePass, kPassCount };
+    static Behaviour::Step StepOf(StepPass pass);
+    void ListForSteps(Behaviour& b);
+    void UnlistFromSteps(const Behaviour& b);
+    static void Unlist(StepList& list, std::size_t slot);
     void RunStep(StepPass pass);
     StepList stepLists_[kPassCount];
     std::size_t unlisted_ = 0;

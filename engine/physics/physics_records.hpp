@@ -21,6 +21,7 @@ struct ColliderRecord {
     Aabb box;              // tight bounds of `shape`
     unsigned version = 0;  // of the transform when `shape` was read
     Collider::ShapeKey key;
+    bool keyHasNaN = false;   // `key` then never equals itself: the shape is read every step
     int body = -1;            // index of the body record, or -1 (static)
     std::uint64_t chain = 0;  // the parents it had when its body was looked up
     bool moved = false;       // moved, resized or appeared since the last step

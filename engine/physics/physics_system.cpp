@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -17,6 +18,16 @@ namespace {
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool Finite(const Aabb& b) { return Finite(b.min) && Finite(b.max); }
+
+// Whether an authored shape is as it was read: `key == r.key`, answered for nearly every
+// collider of every step by one comparison of the bytes (equal bytes are equal numbers unless
+// one is not a number; other bytes may still be equal numbers, 0 and -0).
+bool SameKey(const Collider::ShapeKey& key, const physics_detail::ColliderRecord& r) {
+    // The bytes on purpose: the two cases where bytes and numbers disagree are answered below.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
+    if (std::memcmp(&key, &r.key, sizeof key) == 0) return !r.keyHasNaN;
+    return key == r.key;
+}
 
 // Nothing that moves less than this per step, and slower than the speeds below, is awake.
 constexpr float kRestDistance = 0.002f;
@@ -198,6 +209,7 @@ void PhysicsSystem::ReadShape(int i) {
     r.box = box;
     r.version = c.transform().version();
     r.key = c.shapeKey();
+    r.keyHasNaN = !(r.key == r.key);
     r.trigger = c.isTrigger;
     r.layer = layer;
     if (!valid && r.valid)
@@ -253,7 +265,7 @@ void PhysicsSystem::SyncColliders() {
         }
         const Transform& t = *r.transform;
         const bool poseChanged = t.version() != r.version;
-        if (!poseChanged && c.shapeKey() == r.key) continue;
+        if (!poseChanged && SameKey(c.shapeKey(), r)) continue;
         ReadShape(index);
         FileInGrid(index);
         r.moved = true;

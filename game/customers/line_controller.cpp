@@ -4,8 +4,10 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/fx/sprite_renderer.hpp"
 #include "engine/nav/navmesh.hpp"
+#include "engine/nav/navsystem.hpp"
 #include "game/economy/money_flow.hpp"
 
 namespace cafe {
@@ -23,10 +25,12 @@ void LineController::SetEnds(Transform& start, Transform& end) {
     startPoint = &start;
     endPoint = &end;
     set = true;
+    drawn_.from.valid = false;
 }
 
 void LineController::SetWork(bool state) {
     set = state;
+    drawn_.from.valid = false;
     if (state) return;
     for (Transform* child : transform().children()) child->gameObject().SetActive(false);
 }
@@ -43,7 +47,27 @@ void LineController::SetEndsTo(Object* target) {
 }
 
 void LineController::FixedUpdate() {
-    if (set) StartRoutine(TryDrawPath());
+    if (!set) return;
+    if (drawn_.from.valid && WhatIsDrawnFrom() == drawn_.from) return;
+    StartRoutine(TryDrawPath());
+}
+
+LineController::Drawn LineController::WhatIsDrawnFrom() const {
+    Drawn d;
+    const Scene* scene = gameObject().scene();
+    NavSystem* nav = scene ? scene->FindSystem<NavSystem>() : nullptr;
+    if (!nav || !startPoint || !endPoint) return d;
+    d.valid = true;
+    d.start = startPoint.get();
+    d.end = endPoint.get();
+    d.startAt = startPoint->position();
+    d.endAt = endPoint->position();
+    d.endTurn = endPoint->rotation();
+    d.meshVersion = nav->world().version();
+    d.rotateTo = rotateTo;
+    d.baseScale = baseScale;
+    d.children = transform().childCount();
+    return d;
 }
 
 std::vector<Vector3> LineController::SourcePoints(const Transform& end) {
@@ -66,10 +90,13 @@ Routine LineController::TryDrawPath() {
         }
     }
     if (!found) {
+        drawn_.from.valid = false;
         co_await Wait::EndOfFrame();
         co_return;
     }
     DrawPath(path.corners);
+    // Taken after the search, which may have brought the mesh up to date.
+    drawn_.from = WhatIsDrawnFrom();
 }
 
 float LineController::SegmentLength(float distance, float scale, bool last) {
@@ -81,6 +108,7 @@ float LineController::SegmentLength(float distance, float scale, bool last) {
 }
 
 void LineController::DrawPath(const std::vector<Vector3>& pathCorners) {
+    drawn_.from.valid = false;  // drawn from other corners than a search's, maybe
     corners = pathCorners;
     const int segments = static_cast<int>(corners.size()) - 1;
     const int children = transform().childCount();

@@ -58,7 +58,32 @@ class LineController : public engine::Behaviour {
     void SetEndsTo(engine::Object* target);
 
   private:
+    // What the path drawn last was found from. While all of it holds, the same search would
+    // find the same path and lay the segments where they are: the step draws nothing anew
+    // (a player standing at a station asked for the same path fifty times a second).
+    struct Drawn {
+        bool valid = false;
+        const engine::Transform* start = nullptr;
+        const engine::Transform* end = nullptr;
+        engine::Vector3 startAt{0, 0, 0}, endAt{0, 0, 0};
+        engine::Quaternion endTurn{1, 0, 0, 0};
+        unsigned meshVersion = 0;
+        engine::Vector3 rotateTo{0, 0, 0};
+        float baseScale = 0;
+        int children = 0;
+        bool operator==(const Drawn&) const = default;
+    };
+    // A copy of the line has segments of its own to draw: it starts with nothing drawn.
+    struct LastDrawn {
+        Drawn from;
+        LastDrawn() = default;
+        LastDrawn(const LastDrawn&) {}
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
+        LastDrawn& operator=(const LastDrawn&) { return *this; }
+    };
+    Drawn WhatIsDrawnFrom() const;
     bool overflowLogged_ = false;  // a path longer than the line was reported once
+    LastDrawn drawn_;
 };
 
 }  // namespace cafe

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -33,10 +35,16 @@ const Vector3 kAboveShelf{0, 1, 0};
 // The price the cafe sets for `dish`: the `mealCost` of an oven that bakes it, a bought one
 // first (its building key tells, whichever of the two starts first). None when no oven bakes
 // it (bottled water); the item's own cost then stands.
+// The scene's ovens while a shelf rebuilds its saved pile: one search of the scene for the
+// whole pile rather than one for every meal in it (a whole cafe's shelves at start).
+const std::vector<Furnace*>* ovensWhileLoading = nullptr;
+
 std::optional<int> DishPrice(const Scene* scene, Food::blankOrMealName dish) {
     if (!scene) return std::nullopt;
     std::optional<int> price;
-    for (const Furnace* oven : scene->FindObjectsOfType<Furnace>(true)) {
+    std::vector<Furnace*> found;
+    if (!ovensWhileLoading) found = scene->FindObjectsOfType<Furnace>(true);
+    for (const Furnace* oven : ovensWhileLoading ? *ovensWhileLoading : found) {
         if (oven->inputFoodName != dish) continue;
         const bool bought =
             oven->buildingLevel >= 1 || Prefs::GetInt(SavedKeys::Building(oven->buildingId)) == 1;
@@ -116,6 +124,14 @@ void IngredientBox::LoadCount() {
     }
     // A saved count beyond the capacity (or a nonsense one) stops at the first refusal.
     const int saved = Prefs::GetInt(boxKey);
+    const Scene* scene = gameObject().scene();
+    std::vector<Furnace*> ovens;
+    if (isFood && scene && saved > 0) ovens = scene->FindObjectsOfType<Furnace>(true);
+    // Given back however the loop ends, so that no later price looks at this list.
+    struct OvensWhileLoading {
+        const std::vector<Furnace*>* before;
+        ~OvensWhileLoading() { ovensWhileLoading = before; }
+    } kept{std::exchange(ovensWhileLoading, ovens.empty() ? nullptr : &ovens)};
     for (int i = 0; i < saved; ++i)
         if (!AddIng()) break;
 }

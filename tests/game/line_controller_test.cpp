@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -189,6 +190,58 @@ TEST_F(PathLine, FollowsTheNavigationPathFromTheFirstSourcePointThatHasOne) {
     EXPECT_TRUE(line->set);
     EXPECT_EQ(line->corners, before);
     EXPECT_EQ(Active(), shown);
+}
+
+TEST_F(PathLine, AStandingLineIsDrawnAgainWhenWhatItLeadsBetweenChanges) {
+    Floor({0, -0.05f, 0}, {40, 0.1f, 30});
+    Transform& player = Point("Player", {-6, 0, -2});
+    Transform& target = Point("Target", {6, 0, -2});
+    line->SetEnds(player, target);
+    RunPhysicsSteps(3);
+    ASSERT_EQ(line->corners.size(), 2u);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"the player walks off",
+         [&] {
+             player.set_position({-6, 0, 8});
+         },
+         [&] { EXPECT_LT(Magnitude(line->corners.back() - Vector3(-6, 0, 8)), 0.1f); }},
+        {"the target turns round",
+         [&] {
+             target.set_rotation(FromEuler({0, 180, 0}));
+         },
+         [&] { EXPECT_LT(Magnitude(line->corners.front() - Vector3(6, 0, -3.5f)), 0.1f); }},
+        {"a wall goes up between them",
+         [&] {
+             GameObject& wall = engine.scene().Create("Wall");
+             NavStatic& w = wall.AddComponent<NavStatic>();
+             w.center = {0, 1, 8};
+             w.size = {1, 2, 16};
+         },
+         [&] { EXPECT_GT(line->corners.size(), 2u); }},
+        {"switched off and on again",
+         [&] {
+             line->SetWork(false);
+             line->SetWork(true);
+         },
+         [&] { EXPECT_EQ(Active(), static_cast<int>(line->corners.size()) - 1); }},
+        {"drawn along other corners by hand",
+         [&] {
+             line->DrawPath({{0, 0, 0}, {1, 0, 0}});
+         },
+         [&] { EXPECT_LT(Magnitude(line->corners.back() - player.position()), 0.1f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        RunPhysicsSteps(2);
+        c.check();
+        EXPECT_EQ(Active(), static_cast<int>(line->corners.size()) - 1);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // the step in wake order, through wakes, disables and destruction.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -157,4 +159,106 @@ TEST_F(StepLists, BehaviourWokenAfterOthersWereLeftOutJoinsInWakeOrder) {
     Add("third", "F");
     engine.Frame();
     EXPECT_EQ((Steps{"third.Fixed", "second.Update", "first.Late", "second.Late"}), Take());
+}
+
+namespace {
+
+// Its step runs `act`, once, on its first Update.
+struct Actor : Behaviour {
+    std::function<void()> act;
+    void Update() override {
+        Note("actor", "Update");
+        if (auto a = std::exchange(act, nullptr)) a();
+    }
+};
+
+}  // namespace
+
+TEST_F(StepLists, BehaviourSwitchedOnDuringAPassRunsInItWhenItsPlaceIsAhead) {
+    // Woken in this order: before, actor, after, so `before` has had its turn when the actor
+    // acts and `after` has not.
+    Partial& before = Add("before", "U");
+    auto& actor = engine.scene().Create("actor").AddComponent<Actor>();
+    Partial& after = Add("after", "U");
+    engine.Frame();
+    Take();
+    struct Case {
+        const char* name;
+        std::function<void()> off, on;
+        Steps whileOff, expected;
+    };
+    const Case cases[] = {
+        {"enabled again",
+         [&] { before.set_enabled(false), after.set_enabled(false); },
+         [&] { before.set_enabled(true), after.set_enabled(true); },
+         {"actor.Update"},
+         {"actor.Update", "after.Update"}},
+        {"activated again",
+         [&] { before.gameObject().SetActive(false), after.gameObject().SetActive(false); },
+         [&] { before.gameObject().SetActive(true), after.gameObject().SetActive(true); },
+         {"actor.Update"},
+         {"actor.Update", "after.Update"}},
+        {"off and on in the same step",
+         [] {},
+         [&] {
+             after.set_enabled(false), after.set_enabled(true);
+             before.gameObject().SetActive(false), before.gameObject().SetActive(true);
+         },
+         {"before.Update", "actor.Update", "after.Update"},
+         {"before.Update", "actor.Update", "after.Update"}},
+    };
+    for (const Case& c : cases) {
+        c.off();
+        engine.Frame();  // a whole frame with them off
+        EXPECT_EQ(c.whileOff, Take()) << c.name;
+        actor.act = c.on;
+        engine.Frame();
+        EXPECT_EQ(c.expected, Take()) << c.name;
+        engine.Frame();
+        EXPECT_EQ((Steps{"before.Update", "actor.Update", "after.Update"}), Take()) << c.name;
+    }
+}
+
+TEST_F(StepLists, BehaviourSwitchingItselfOffAndOnRunsOncePerPass) {
+    auto& actor = engine.scene().Create("actor").AddComponent<Actor>();
+    Add("next", "U");
+    engine.Frame();
+    Take();
+    actor.act = [&] {
+        actor.set_enabled(false);
+        actor.set_enabled(true);
+        actor.gameObject().SetActive(false);
+        actor.gameObject().SetActive(true);
+    };
+    engine.Frame();
+    EXPECT_EQ((Steps{"actor.Update", "next.Update"}), Take());
+    engine.Frame();
+    EXPECT_EQ((Steps{"actor.Update", "next.Update"}), Take());
+}
+
+TEST_F(StepLists, BehavioursOffForLongAndDestroyedAroundThemKeepTheirOrder) {
+    // Many switched off (as the looks of items are), some destroyed while off, the rest
+    // switched on again after the list of behaviours was compacted.
+    std::vector<Partial*> parts;
+    parts.reserve(30);
+    for (int i = 0; i < 30; ++i) parts.push_back(&Add("p" + std::to_string(i), "U"));
+    engine.Frame();
+    Take();
+    for (int i = 0; i < 30; ++i)
+        if (i % 3 != 0) parts[static_cast<std::size_t>(i)]->gameObject().SetActive(false);
+    for (int i = 1; i < 30; i += 3)
+        engine.scene().Destroy(parts[static_cast<std::size_t>(i)]->gameObject());
+    engine.Frame();
+    Steps expected;
+    for (int i = 0; i < 30; i += 3) expected.push_back("p" + std::to_string(i) + ".Update");
+    EXPECT_EQ(expected, Take());
+    for (int i = 2; i < 30; i += 3)
+        parts[static_cast<std::size_t>(i)]->gameObject().SetActive(true);
+    Add("last", "U");
+    engine.Frame();
+    expected.clear();
+    for (int i = 0; i < 30; ++i)
+        if (i % 3 != 1) expected.push_back("p" + std::to_string(i) + ".Update");
+    expected.push_back("last.Update");
+    EXPECT_EQ(expected, Take());
 }

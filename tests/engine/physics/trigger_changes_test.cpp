@@ -77,6 +77,17 @@ TEST_F(TriggerChanges, ChangesToStillCollidersReportAtTheNextStep) {
          {},
          kExit,
          {}},
+        {"zone grown to reach the player after a size that was not a number",
+         {2, 0, 0},
+         [](TriggerChanges& t) {
+             t.zone->size = {std::nanf(""), 2, 2};
+         },
+         [](TriggerChanges& t) {
+             t.zone->size = {4, 2, 2};
+         },
+         {},
+         kEnter,
+         kStay},
         {"zone's centre moved onto the player",
          {5, 0, 0},
          nullptr,
@@ -335,6 +346,7 @@ TEST_F(PhysicsScene, ScriptedChangesToStillCollidersAreAllReported) {
     physics().IgnoreLayerCollision(5, 3);
     auto spot = [&] { return Vector3(-10 + 20 * unit(), 1, -10 + 20 * unit()); };
     std::vector<GameObject*> stands;
+    stands.reserve(6);
     for (int i = 0; i < 6; ++i) stands.push_back(&Object("Stand", spot()));
     auto tally = [](GameObject& o, int takeEvery) {
         o.AddComponent<Tally>().takeEvery = takeEvery;
@@ -351,6 +363,7 @@ TEST_F(PhysicsScene, ScriptedChangesToStillCollidersAreAllReported) {
         return &o;
     };
     std::vector<Ref<GameObject>> still;
+    still.reserve(40);
     for (int i = 0; i < 40; ++i) still.emplace_back(makeStill(i));
     // Walkers on kinematic bodies, every third with a trigger sensor.
     for (int i = 0; i < 12; ++i) {
