@@ -215,15 +215,15 @@ void Frame(void* arg) {
     FeedFingers(g, in);
     // A video on screen takes the input first: under it the game gets none.
     in = g.video.Filter(in);
-    CloseLocalVideoIfAsked(g.video);
+    cafe::app::CloseLocalVideoIfAsked(g.video);
     g.input.Feed(in);
-    if (in.KeyPressed(render::Key::Escape)) PressEscape(e.scene());
+    if (in.KeyPressed(render::Key::Escape)) cafe::app::PressEscape(e.scene());
     if (g.bot) g.bot->BeforeFrame(e);
     e.Frame();
     for (const engine::Touch& t : engine::Input::touches())
         if (t.phase == engine::TouchPhase::Began) ++g.fingersLanded;
     g.view.Fill(e.scene(), g.size, g.list);
-    FollowLocalVideo(g.video);
+    cafe::app::FollowLocalVideo(g.video);
     g.video.Draw(g.list, g.size);
     g.renderer->Draw(g.list, g.size);
     ++g.frames;

@@ -116,6 +116,7 @@ BENCHMARK(BM_CrowdFrame)
     ->Args({10, 10})
     ->Args({100, 100})
     ->Args({500, 500})
+    ->Args({1000, 0})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

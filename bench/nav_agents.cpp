@@ -3,8 +3,11 @@
 // building the mesh; building again the tiles a switched static obstacle reaches; switching
 // an obstacle on and off.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -113,6 +116,22 @@ void BM_NavBuild(benchmark::State& state) {
     state.counters["polys"] = world.polyCount();
 }
 BENCHMARK(BM_NavBuild)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The same build at a later start: its layers read from the cache folder instead of rasterized.
+void BM_NavBuildCached(benchmark::State& state) {
+    const NavBuildInput input = Hall(static_cast<float>(state.range(0)) / 2);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("cafe-bench-nav-" + std::to_string(::getpid()));
+    NavWorld world;
+    world.KeepBuilds(NavBuildCache(folder, "Hall"));
+    world.Build(input);  // keeps the layers
+    for (auto _ : state) benchmark::DoNotOptimize(world.Build(input));
+    if (!world.builtFromCache()) state.SkipWithError("the layers were not read from the cache");
+    state.counters["bytes"] =
+        static_cast<double>(std::filesystem::file_size(NavBuildCache(folder, "Hall").path()));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_NavBuildCached)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // A counter put up and taken down again in a built hall with carved obstacles, as when a
 // bought building shows its static obstacles: the tiles it reaches are built again.

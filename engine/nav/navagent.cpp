@@ -69,6 +69,7 @@ bool NavAgent::Warp(Vector3 position) {
     transform().set_position(lastAt_);
     written_ = transform().position();
     wrote_ = true;
+    seen_ = transform().version();
     return true;
 }
 
@@ -100,7 +101,9 @@ bool NavAgent::isOnNavMesh() const {
 
 void NavAgent::Settle(NavSystem& system) {
     NavWorld& world = system.world();
-    const bool movedAway = wrote_ && Magnitude(transform().position() - written_) > kMovedAway;
+    // Not changed since the agent's last step, the object stands where the agent put it.
+    const bool movedAway = wrote_ && transform().version() != seen_ &&
+                           Magnitude(transform().position() - written_) > kMovedAway;
     // Put on the mesh when it joins, when the mesh was rebuilt, and when something else moved
     // its object (a warp, a parent carrying it); an agent that could not be placed tries
     // again once the mesh has changed.
@@ -118,6 +121,11 @@ void NavAgent::Settle(NavSystem& system) {
 }
 
 void NavAgent::Walk(NavWorld& world, float dt) {
+    // Standing still where it stood, with nothing that moved its object since: the step would
+    // change nothing (a crowd waiting in line costs next to nothing).
+    if (wrote_ && mover_->Idle(speed) && transform().version() == seen_ &&
+        mover_->position() + Vector3(0, baseOffset, 0) == lastAt_)
+        return;
     NavMotion motion;
     motion.speed = speed;
     motion.acceleration = acceleration;
@@ -143,6 +151,7 @@ void NavAgent::Walk(NavWorld& world, float dt) {
         const float most = angularSpeed * dt;
         if (angle > 1e-3f) t.set_rotation(angle <= most ? goal : Slerp(now, goal, most / angle));
     }
+    seen_ = t.version();
 }
 
 CAFE_REGISTER(NavAgent) {

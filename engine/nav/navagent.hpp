@@ -69,6 +69,7 @@ class NavAgent : public Behaviour {
     Vector3 written_{0, 0, 0};  // where the object was after the agent's last step
     Vector3 lastAt_{0, 0, 0};   // where the agent last had its object stand
     bool wrote_ = false;
+    unsigned seen_ = 0;  // the transform's version after the agent's last step
 };
 
 }  // namespace engine

@@ -240,6 +240,11 @@ void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
             EnterAt(refs[i]);
         }
     }
+    // The first polygons of the corridor: a step walks into the next one or two of them.
+    constexpr int kFirst = 8;
+    const int before = corridor_->getPathCount();
+    NavPolyRef first[kFirst];
+    std::copy_n(corridor_->getPath(), std::min(before, kFirst), first);
     corridor_->movePosition(glm::value_ptr(p), q, f);
     position_ = V(corridor_->getPos());
     if (arriving) {
@@ -247,9 +252,16 @@ void NavMover::Step(NavWorld& world, const NavMotion& motion, float dt) {
         return;
     }
     velocity_ = heading * currentSpeed_;
-    // Still in the polygon it started the step in (so the corridor is as it was) and still
-    // short of the first corner: the way on is the rest of the same straight path.
-    if (aheadLeads && passed == 0 && footing() == from)
+    // Still short of the first corner, and either in the polygon it started the step in (so
+    // the corridor is as it was) or walked on into the next polygons of the corridor (which
+    // now starts there, the rest as it was) standing where it meant to: the way on is the rest
+    // of the same straight path.
+    const int after = corridor_->getPathCount();
+    const bool onward =
+        footing() == from ||
+        (after < before && before - after < kFirst && footing() == first[before - after] &&
+         dtVdist2DSqr(corridor_->getPos(), glm::value_ptr(p)) <= 1e-10f);
+    if (aheadLeads && passed == 0 && onward)
         KeepAhead(world);
     else
         Forget();
@@ -320,6 +332,7 @@ void NavMover::KeepAhead(NavWorld& world) const {
         return;
     }
     dtVcopy(ahead_, start);
+    aheadRefs_[0] = footing();
 }
 
 bool NavMover::StillAhead(NavWorld& world, const float* at) const {

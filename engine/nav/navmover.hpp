@@ -48,6 +48,12 @@ class NavMover {
     void SetStopped(bool value);
     bool stopped() const { return stopped_; }
 
+    // A step at this speed would leave everything as it is: placed, without a path or
+    // stopped, already standing still.
+    bool Idle(float speed) const {
+        return placed_ && (!hasPath_ || stopped_) && currentSpeed_ == 0 &&
+               lastSpeed_ == (speed > 0 ? speed : 0.0f) && velocity_ == Vector3(0);
+    }
     // One step of `dt` seconds along the path.
     void Step(NavWorld& world, const NavMotion& motion, float dt);
     // Exactly zero once arrived, stopped, or without a path.

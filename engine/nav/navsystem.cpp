@@ -31,6 +31,7 @@ NavBuildInput NavSystem::Gather() {
 bool NavSystem::Build() {
     const NavBuildInput input = Gather();
     const unsigned generation = world_.generation();
+    world_.KeepBuilds(NavBuildCache(cacheFolder, scene_.name()));
     const bool ok = world_.Rebuild(input, settings);
     if (!ok) Log::Line("navigation: no mesh for scene '" + scene_.name() + "': " + world_.error());
     Landed(generation);
@@ -40,6 +41,7 @@ bool NavSystem::Build() {
 void NavSystem::BuildInSlices() {
     const NavBuildInput input = Gather();
     const unsigned generation = world_.generation();
+    world_.KeepBuilds(NavBuildCache(cacheFolder, scene_.name()));
     if (!world_.BeginRebuild(input, settings))
         Log::Line("navigation: no mesh for scene '" + scene_.name() + "': " + world_.error());
     Landed(generation);

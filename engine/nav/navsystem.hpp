@@ -37,6 +37,10 @@ class NavSystem final : public SceneSystem {
     // Tiles built again per frame step after a floor or static obstacle was switched (each
     // costs a fraction of a millisecond; a purchase switches 2 to 12).
     int tilesPerFrame = 1;
+    // Where a whole build of the scene's mesh keeps its layers, so that the next start of the
+    // same scene reads them instead of rasterizing every tile (the user's cache folder; empty
+    // keeps nothing).
+    std::filesystem::path cacheFolder = NavBuildCache::DefaultFolder();
 
     // Brings the mesh up to the scene as it is now: only the tiles that switched floors and
     // static obstacles reach are built again while the floors span the same area, the whole

@@ -104,6 +104,15 @@ struct NavWorld::Impl {
     std::vector<int> waiting;  // tiles that do not show `input` yet, in order
     unsigned version = 0;
     unsigned generation = 0;
+    NavBuildCache keep;
+    bool fromCache = false;
+    bool distrustKept = false;  // building over kept layers that did not build
+
+    // An empty tile cache and mesh for the grid; empty text on success, else what is wrong.
+    std::string MakeEmpty();
+    // Hands the kept layers of every tile to the tile cache. False when they do not fit the
+    // grid (the tile cache may then hold some of them).
+    bool AddKeptLayers(const std::vector<std::uint8_t>& payload);
 
     // Runs the tile cache until every queued obstacle request has been carved. A tile that
     // was rebuilt meanwhile is skipped (Detour reports it as gone), the others are carved.
@@ -170,27 +179,18 @@ dtNavMesh* NavWorld::mesh() { return impl_->mesh.get(); }
 dtNavMeshQuery* NavWorld::query() { return impl_->query.get(); }
 const dtQueryFilter* NavWorld::filter() const { return &impl_->filter; }
 
-bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& settings) {
-    Clear();
-    Impl& m = *impl_;
-    ++m.generation;
-    m.settings = settings;
-    m.error = m.grid.Fit(input, settings);
-    auto fail = [&](std::string why) {
-        m.error = std::move(why);
-        Clear();
-        return false;
-    };
-    if (!m.error.empty()) return fail(m.error);
-    const NavGrid& g = m.grid;
+void NavWorld::KeepBuilds(NavBuildCache cache) { impl_->keep = std::move(cache); }
+bool NavWorld::builtFromCache() const { return impl_->fromCache; }
 
+std::string NavWorld::Impl::MakeEmpty() {
+    const NavGrid& g = grid;
     const int tiles = g.tilesX * g.tilesZ;
     const int tileBits =
         static_cast<int>(dtIlog2(dtNextPow2(static_cast<unsigned>(tiles * kLayersPerTile))));
     // Detour's 32-bit references hold the tile, the polygon and at least 10 bits of salt.
     const int polyBits = std::min(14, 22 - tileBits);
     if (polyBits < 10)
-        return fail("the floors span too many tiles: raise the cell size or the tile size");
+        return "the floors span too many tiles: raise the cell size or the tile size";
 
     dtTileCacheParams tcp;
     std::memset(&tcp, 0, sizeof(tcp));
@@ -205,9 +205,9 @@ bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
     tcp.maxSimplificationError = 1.3f;
     tcp.maxTiles = tiles * kLayersPerTile;
     tcp.maxObstacles = std::max(1, settings.maxObstacles);
-    m.cache.reset(dtAllocTileCache());
-    if (!m.cache || dtStatusFailed(m.cache->init(&tcp, &m.alloc, &m.compressor, &m.flags)))
-        return fail("the tile cache could not be made");
+    cache.reset(dtAllocTileCache());
+    if (!cache || dtStatusFailed(cache->init(&tcp, &alloc, &compressor, &flags)))
+        return "the tile cache could not be made";
 
     dtNavMeshParams np;
     std::memset(&np, 0, sizeof(np));
@@ -216,33 +216,127 @@ bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
     np.tileHeight = g.tileWorld;
     np.maxTiles = 1 << tileBits;
     np.maxPolys = 1 << polyBits;
-    m.mesh.reset(dtAllocNavMesh());
-    if (!m.mesh || dtStatusFailed(m.mesh->init(&np)))
-        return fail("the navigation mesh could not be made");
+    mesh.reset(dtAllocNavMesh());
+    if (!mesh || dtStatusFailed(mesh->init(&np))) return "the navigation mesh could not be made";
+    return {};
+}
 
-    NavTileRasterizer rasterizer(input, settings, g);
-    std::vector<NavLayerData> layers;
-    for (int tz = 0; tz < g.tilesZ; ++tz)
-        for (int tx = 0; tx < g.tilesX; ++tx) {
-            std::string why = rasterizer.Rasterize(tx, tz, m.compressor, layers);
-            if (!why.empty()) return fail(why);
-            for (std::size_t i = 0; i < layers.size(); ++i) {
-                const dtStatus st = m.cache->addTile(layers[i].data, layers[i].size,
-                                                     DT_COMPRESSEDTILE_FREE_DATA, nullptr);
-                if (dtStatusFailed(st)) {
-                    for (std::size_t j = i; j < layers.size(); ++j) dtFree(layers[j].data);
-                    return fail("a tile has more height layers than a cafe should need");
+// The kept layers: the grid's tile counts, then for every tile in order its number of layers
+// and each layer's size and bytes (as the rasterizer made them).
+bool NavWorld::Impl::AddKeptLayers(const std::vector<std::uint8_t>& payload) {
+    std::size_t at = 0;
+    auto get = [&](void* out, std::size_t size) {
+        if (payload.size() - at < size) return false;
+        std::memcpy(out, payload.data() + at, size);
+        at += size;
+        return true;
+    };
+    std::int32_t tx = 0, tz = 0;
+    if (!get(&tx, sizeof(tx)) || !get(&tz, sizeof(tz)) || tx != grid.tilesX || tz != grid.tilesZ)
+        return false;
+    const int headerSize = dtAlign4(sizeof(dtTileCacheLayerHeader));
+    for (int z = 0; z < grid.tilesZ; ++z)
+        for (int x = 0; x < grid.tilesX; ++x) {
+            std::uint8_t count = 0;
+            if (!get(&count, 1) || count > kLayersPerTile) return false;
+            for (int i = 0; i < count; ++i) {
+                std::uint32_t size = 0;
+                if (!get(&size, sizeof(size)) || size < static_cast<std::uint32_t>(headerSize) ||
+                    payload.size() - at < size)
+                    return false;
+                dtTileCacheLayerHeader h;
+                std::memcpy(&h, payload.data() + at, sizeof(h));
+                // Exactly a layer of this tile, its cells kept plain (heights, areas, borders).
+                if (h.magic != DT_TILECACHE_MAGIC || h.version != DT_TILECACHE_VERSION ||
+                    h.tx != x || h.ty != z || h.tlayer != i ||
+                    size != static_cast<std::uint32_t>(headerSize + h.width * h.height * 3))
+                    return false;
+                auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+                if (!data) return false;
+                std::memcpy(data, payload.data() + at, size);
+                at += size;
+                if (dtStatusFailed(cache->addTile(data, static_cast<int>(size),
+                                                  DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+                    dtFree(data);
+                    return false;
                 }
             }
         }
+    return at == payload.size();
+}
+
+bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& settings) {
+    Clear();
+    Impl& m = *impl_;
+    ++m.generation;
+    m.settings = settings;
+    m.fromCache = false;
+    m.error = m.grid.Fit(input, settings);
+    auto fail = [&](std::string why) {
+        m.error = std::move(why);
+        Clear();
+        return false;
+    };
+    if (!m.error.empty()) return fail(m.error);
+    if (std::string why = m.MakeEmpty(); !why.empty()) return fail(why);
+    const NavGrid& g = m.grid;
+    const int tiles = g.tilesX * g.tilesZ;
+
+    constexpr std::uint64_t kLayout = (std::uint64_t{DT_TILECACHE_MAGIC} << 32) ^
+                                      (std::uint64_t{DT_TILECACHE_VERSION} << 16) ^
+                                      std::uint64_t{DT_NAVMESH_VERSION};
+    const std::uint64_t key = m.keep.enabled() ? NavBuildKey(input, settings, kLayout) : 0;
+    std::vector<std::uint8_t> kept;
+    if (m.keep.enabled() && !m.distrustKept && m.keep.Read(key, kept)) {
+        m.fromCache = m.AddKeptLayers(kept);
+        // Layers that do not fit are built over; the tile cache starts again without them.
+        if (!m.fromCache)
+            if (std::string why = m.MakeEmpty(); !why.empty()) return fail(why);
+    }
+    if (!m.fromCache) {
+        kept.clear();
+        auto put = [&](const void* data, std::size_t size) {
+            const auto* p = static_cast<const std::uint8_t*>(data);
+            kept.insert(kept.end(), p, p + size);
+        };
+        const std::int32_t counts[2] = {g.tilesX, g.tilesZ};
+        put(counts, sizeof(counts));
+        NavTileRasterizer rasterizer(input, settings, g);
+        std::vector<NavLayerData> layers;
+        for (int tz = 0; tz < g.tilesZ; ++tz)
+            for (int tx = 0; tx < g.tilesX; ++tx) {
+                std::string why = rasterizer.Rasterize(tx, tz, m.compressor, layers);
+                if (!why.empty()) return fail(why);
+                const auto count = static_cast<std::uint8_t>(layers.size());
+                put(&count, 1);
+                for (std::size_t i = 0; i < layers.size(); ++i) {
+                    const auto size = static_cast<std::uint32_t>(layers[i].size);
+                    put(&size, sizeof(size));
+                    put(layers[i].data, size);
+                    const dtStatus st = m.cache->addTile(layers[i].data, layers[i].size,
+                                                         DT_COMPRESSEDTILE_FREE_DATA, nullptr);
+                    if (dtStatusFailed(st)) {
+                        for (std::size_t j = i; j < layers.size(); ++j) dtFree(layers[j].data);
+                        return fail("a tile has more height layers than a cafe should need");
+                    }
+                }
+            }
+    }
     for (int tz = 0; tz < g.tilesZ; ++tz)
         for (int tx = 0; tx < g.tilesX; ++tx)
-            if (dtStatusFailed(m.cache->buildNavMeshTilesAt(tx, tz, m.mesh.get())))
-                return fail("a tile's polygons could not be built");
+            if (dtStatusFailed(m.cache->buildNavMeshTilesAt(tx, tz, m.mesh.get()))) {
+                if (!m.fromCache) return fail("a tile's polygons could not be built");
+                // Kept layers that pass every check yet do not build: built afresh.
+                m.distrustKept = true;
+                const bool ok = Build(input, settings);
+                m.distrustKept = false;
+                return ok;
+            }
 
     m.query.reset(dtAllocNavMeshQuery());
     if (!m.query || dtStatusFailed(m.query->init(m.mesh.get(), kQueryNodes)))
         return fail("the mesh query could not be made");
+    if (m.keep.enabled() && !m.fromCache) m.keep.Write(key, kept);
     m.error.clear();
     m.input = input;
     m.rebuiltTiles = tiles;

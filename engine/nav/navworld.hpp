@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/nav/navcache.hpp"
 #include "engine/nav/navtypes.hpp"
 
 class dtNavMesh;
@@ -30,6 +31,11 @@ class NavWorld {
     // Builds the mesh anew (run-time obstacles are dropped). False, with error() saying why,
     // when the input or the settings cannot make one; the world is then empty.
     bool Build(const NavBuildInput& input, const NavBuildSettings& settings = {});
+    // Where a whole build keeps its layers and looks for those of an earlier one made from the
+    // same input and settings (none by default). The mesh comes out the same either way.
+    void KeepBuilds(NavBuildCache cache);
+    // The last whole build read its layers from the cache instead of rasterizing the tiles.
+    bool builtFromCache() const;
     // Brings a built mesh up to `input`. With the same settings and a grid that stays the same
     // (the floors span the same rectangle and heights), only the tiles that the floors and
     // static obstacles added, removed or moved since reach are built again; the run-time

@@ -290,6 +290,11 @@ bool NavWorld::Update() {
 unsigned NavWorld::version() const { return impl_->version; }
 unsigned NavWorld::generation() const { return impl_->generation; }
 
+// The browser's build runs in the package's module and keeps no cache folder: every build is
+// made whole.
+void NavWorld::KeepBuilds(NavBuildCache) {}
+bool NavWorld::builtFromCache() const { return false; }
+
 bool NavWorld::FindNearest(Vector3 p, Vector3 e, Vector3& point, NavPolyRef* ref) {
     Impl& m = *impl_;
     if (!m.world) return false;

@@ -288,6 +288,50 @@ TEST_F(NavAgentTest, AgentMovedByOtherCodeWalksOnFromWhereItWasPut) {
     EXPECT_LT(Magnitude(At(a) - Vector3(8, 0, 0)), 1e-3f);
 }
 
+TEST_F(NavAgentTest, StandingAgentMovedByOtherCodeWalksFromWhereItWasPut) {
+    // Standing agents skip their step while nothing moves them: a move by other code or by a
+    // parent must still put them on the mesh where they now stand.
+    struct Case {
+        const char* what;
+        bool arrived;   // walked somewhere first, else never had a path
+        bool byParent;  // moved by moving its parent, else its own transform
+    };
+    const Case cases[] = {
+        {"never walked, moved itself", false, false},
+        {"arrived, moved itself", true, false},
+        {"never walked, carried by its parent", false, true},
+        {"arrived, carried by its parent", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& holder = scene().Create("Holder");
+        NavAgent& a = Agent({-6, 0, -6});
+        if (c.byParent) a.transform().SetParent(&holder.transform());
+        if (c.arrived) {
+            a.SetDestination({-4, 0, -6});
+            ASSERT_TRUE(
+                RunUntil([&] { return !a.pathPending() && a.velocity() == Vector3(0); }, 5));
+        }
+        engine.RunSeconds(0.5);  // standing still for a while
+        if (c.byParent)
+            holder.transform().set_position(holder.transform().position() + Vector3(9, 0, 10));
+        else
+            a.transform().set_position({3, 0, 4});
+        engine.Frame();
+        const Vector3 from = At(a);
+        EXPECT_NEAR(from.z, 4, 0.1f);
+        const Vector3 to = from + Vector3(0, 0, -8);
+        a.SetDestination(to);
+        engine.Frame();
+        EXPECT_NEAR(a.remainingDistance() + Magnitude(At(a) - from), 8, 0.1f);
+        ASSERT_TRUE(RunUntil([&] { return !a.pathPending() && a.velocity() == Vector3(0); }, 10));
+        EXPECT_LT(Magnitude(At(a) - to), 1e-3f);
+        scene().Destroy(a.gameObject());
+        scene().Destroy(holder);
+        engine.Frame();
+    }
+}
+
 TEST_F(NavAgentTest, WarpPutsTheAgentOnTheMeshWithoutAPath) {
     NavAgent& a = Agent({-8, 0, 0});
     a.SetDestination({8, 0, 0});
