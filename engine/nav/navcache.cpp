@@ -1,32 +1,16 @@
 #include "engine/nav/navcache.hpp"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <system_error>
+#include <string>
+
+#include "engine/core/cache_file.hpp"
 
 namespace engine {
 
 namespace {
 
-// "CAFENAVM", the layout of this header, then the payload.
-constexpr char kMagic[8] = {'C', 'A', 'F', 'E', 'N', 'A', 'V', 'M'};
-constexpr std::uint32_t kLayout = 1;
 // Bumped whenever what the rasterizer makes of the same input changes.
 constexpr std::uint32_t kBuildVersion = 1;
-// No cafe's layers come near this: a wild size is damage, not a reason to allocate.
-constexpr std::uint64_t kMostBytes = 1ull << 30;
-
-struct Header {
-    char magic[8];
-    std::uint32_t layout;
-    std::uint32_t reserved;
-    std::uint64_t key;
-    std::uint64_t size;
-    std::uint64_t check;  // hash of the payload
-};
 
 // FNV-1a, 64 bits.
 struct Hash {
@@ -71,6 +55,9 @@ std::uint64_t Check(const std::vector<std::uint8_t>& payload) {
     return h;
 }
 
+// "CAFENAVM", the layout of the header, the payload's hash.
+constexpr CacheFileKind kKind{{'C', 'A', 'F', 'E', 'N', 'A', 'V', 'M'}, 1, &Check};
+
 // A file name of letters, digits, '-' and '_' only.
 std::string FileName(const std::string& name) {
     std::string out = "nav-";
@@ -103,13 +90,7 @@ std::uint64_t NavBuildKey(const NavBuildInput& input, const NavBuildSettings& se
     return h.value;
 }
 
-std::filesystem::path NavBuildCache::DefaultFolder() {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && *xdg) return std::filesystem::path(xdg) / "cafe";
-    const char* home = std::getenv("HOME");
-    if (home && *home) return std::filesystem::path(home) / ".cache" / "cafe";
-    return {};
-}
+std::filesystem::path NavBuildCache::DefaultFolder() { return UserCacheFolder(); }
 
 NavBuildCache::NavBuildCache(std::filesystem::path folder, const std::string& name)
     : folder_(std::move(folder)), name_(FileName(name)) {}
@@ -120,54 +101,12 @@ std::filesystem::path NavBuildCache::path() const {
 
 bool NavBuildCache::Read(std::uint64_t key, std::vector<std::uint8_t>& payload) const {
     if (folder_.empty()) return false;
-    std::ifstream in(path(), std::ios::binary);
-    if (!in) return false;
-    Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof(h))) return false;
-    if (std::memcmp(h.magic, kMagic, sizeof(kMagic)) != 0 || h.layout != kLayout || h.key != key)
-        return false;
-    if (h.size > kMostBytes) return false;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(h.size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(h.size)))
-        return false;
-    if (in.peek() != std::ifstream::traits_type::eof()) return false;  // something was added
-    if (Check(bytes) != h.check) return false;
-    payload = std::move(bytes);
-    return true;
+    return ReadCacheFile(path(), kKind, key, payload);
 }
 
 bool NavBuildCache::Write(std::uint64_t key, const std::vector<std::uint8_t>& payload) const {
     if (folder_.empty()) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    const std::filesystem::path to = path();
-    std::filesystem::path aside = to;
-    // Its own name per process: two games starting at once never write into one file.
-    aside += "." + std::to_string(::getpid()) + ".part";
-    {
-        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        Header h{};
-        std::memcpy(h.magic, kMagic, sizeof(kMagic));
-        h.layout = kLayout;
-        h.key = key;
-        h.size = payload.size();
-        h.check = Check(payload);
-        out.write(reinterpret_cast<const char*>(&h), sizeof(h));
-        out.write(reinterpret_cast<const char*>(payload.data()),
-                  static_cast<std::streamsize>(payload.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(aside, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(aside, to, ec);
-    if (ec) {
-        std::filesystem::remove(aside, ec);
-        return false;
-    }
-    return true;
+    return WriteCacheFile(path(), kKind, key, payload);
 }
 
 }  // namespace engine
