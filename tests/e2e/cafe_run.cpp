@@ -6,7 +6,6 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scenefile.hpp"
 #include "engine/core/time.hpp"
-#include "engine/core/time.hpp"
 #include "engine/services/service_settings.hpp"
 
 namespace cafe_test {
