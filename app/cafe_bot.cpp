@@ -204,6 +204,11 @@ CafeBot::Task CafeBot::Choose() {
         return task;
     if (StockingTheFridge(task, false)) return task;
     if (Collecting(task, 1)) return task;
+    // Hands that no job above takes from though not full would keep the bot idle at the till
+    // for good while the hall waits for meals: the bin takes them.
+    if (scene_.Stack() && scene_.Stack()->count() > 0 && scene_.trash &&
+        At(ColliderOf<BoxCollider>(scene_.trash.get()), Job::Trash, task))
+        return task;
     if (scene_.till && At(ColliderOf<BoxCollider>(scene_.till.get()), Job::Idle, task)) return task;
     return {Job::Idle, scene_.PlayerPosition(), 1.0f};
 }
@@ -346,6 +351,11 @@ bool CafeBot::Carrying(Task& task) {
             if (scene_.trash)
                 return At(ColliderOf<BoxCollider>(scene_.trash.get()), Job::Trash, task);
     }
+    // Blanks over a bottle box the full fridge would not have (it takes boxes from anywhere in
+    // the stack when it has room): the oven bakes from the bottom, so nothing would ever take
+    // from these hands, and the cutting game went on piling blanks on them. The bin takes them.
+    if (scene_.Carried(Food::foodType::Blank) > 0 && BottomIsABox() && scene_.trash)
+        return At(ColliderOf<BoxCollider>(scene_.trash.get()), Job::Trash, task);
     if (scene_.BottomIs(Food::foodType::Blank))
         if (const Furnace* oven = scene_.Oven())
             if (const WorkSpaceCollision* zone =
@@ -362,6 +372,12 @@ bool CafeBot::Carrying(Task& task) {
             return At(ColliderOf<BoxCollider>(shelf), Job::Stock, task);
     }
     return scene_.trash && At(ColliderOf<BoxCollider>(scene_.trash.get()), Job::Trash, task);
+}
+
+bool CafeBot::BottomIsABox() const {
+    const PickUpObjects* stack = scene_.Stack();
+    return stack && !stack->inventory.empty() && stack->inventory.front() &&
+           stack->inventory.front()->GetComponent<BottleBox>() != nullptr;
 }
 
 // A usable meal shelf with room for one of the meals carried, or null.

@@ -91,6 +91,7 @@ class CafeBot final : public Bot {
     bool Carrying(Task& task);
     const IngredientBox* ShelfWithRoomForCarriedMeals() const;
     // The stack holds a meal of the shelf's dish (bottle boxes aside).
+    bool BottomIsABox() const;
     bool TakesACarriedMeal(const IngredientBox& shelf) const;
     bool Stocking(Task& task);
     bool CanTakeMeals(const Furnace& oven) const;

@@ -8,6 +8,7 @@
 #include "engine/core/gameobject.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/store/memory_store.hpp"
+#include "game/customers/client.hpp"
 #include "game/progression/bonus_trigger.hpp"
 #include "game/progression/booster_controller.hpp"
 #include "game/progression/tutorial.hpp"
@@ -63,6 +64,26 @@ TEST(CafeExtras, BoostersAreOfferedToAPlayerWhoseTutorialWasLeftOnlyToFinish) {
         offered = AnyOffered(*boosters);
     }
     EXPECT_TRUE(offered) << "no booster within a minute";
+}
+
+// With videos standing the game still now and then, seed 2's bot walked off with a bottle box
+// under the blanks it carried (the fridge full by then): the oven bakes from the bottom, so it
+// cut blanks and stood at the till with them for good while the hall waited for meals. Those
+// hands now go into the bin, and the hall goes on being served.
+TEST(CafeExtras, TheBotKeepsTheHallServedPastTheBoxUnderItsBlanks) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "game minutes of the cafe: left to the builds without sanitizers";
+#endif
+    CafeRun run(std::make_unique<engine::MemoryStore>(), 2);
+    run.AddBot();
+    ASSERT_TRUE(run.hasBot());
+    int paid = 0;
+    const auto id = cafe::Client::manageClientAction.Subscribe([&paid] { ++paid; });
+    ASSERT_TRUE(run.RunGameSeconds(22 * 60));  // the box was picked up at about 21 minutes
+    const int before = paid;
+    ASSERT_TRUE(run.RunGameSeconds(15 * 60));
+    cafe::Client::manageClientAction.Unsubscribe(id);
+    EXPECT_GE(paid - before, 20) << "customers paid in the 15 game minutes after the box";
 }
 
 }  // namespace
