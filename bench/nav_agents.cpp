@@ -133,6 +133,16 @@ void BM_NavBuildCached(benchmark::State& state) {
 }
 BENCHMARK(BM_NavBuildCached)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The hall built, with twenty obstacles carved at random places.
+void BuildWithCarvedObstacles(NavWorld& world, const NavBuildInput& hall, float half) {
+    world.Build(hall);
+    Random r(5);
+    for (int i = 0; i < 20; ++i)
+        world.AddObstacle(
+            NavShape::Box({r.Float(-half, half), 0.5f, r.Float(-half, half)}, {1.8f, 1, 1.8f}));
+    world.Update();
+}
+
 // A counter put up and taken down again in a built hall with carved obstacles, as when a
 // bought building shows its static obstacles: the tiles it reaches are built again.
 void BM_NavRebuildTiles(benchmark::State& state) {
@@ -141,12 +151,7 @@ void BM_NavRebuildTiles(benchmark::State& state) {
     NavBuildInput withCounter = hall;
     withCounter.obstacles.push_back(NavShape::Box({3, 0.5f, 2}, {3, 1, 0.8f}));
     NavWorld world;
-    world.Build(hall);
-    Random r(5);
-    for (int i = 0; i < 20; ++i)
-        world.AddObstacle(
-            NavShape::Box({r.Float(-half, half), 0.5f, r.Float(-half, half)}, {1.8f, 1, 1.8f}));
-    world.Update();
+    BuildWithCarvedObstacles(world, hall, half);
     int tiles = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(world.Rebuild(withCounter));
@@ -167,12 +172,7 @@ void BM_NavRebuildSlice(benchmark::State& state) {
     NavBuildInput withCounter = hall;
     withCounter.obstacles.push_back(NavShape::Box({3, 0.5f, 2}, {3, 1, 0.8f}));
     NavWorld world;
-    world.Build(hall);
-    Random r(5);
-    for (int i = 0; i < 20; ++i)
-        world.AddObstacle(
-            NavShape::Box({r.Float(-half, half), 0.5f, r.Float(-half, half)}, {1.8f, 1, 1.8f}));
-    world.Update();
+    BuildWithCarvedObstacles(world, hall, half);
     bool on = false;
     for (auto _ : state) {
         if (world.waitingTiles() == 0) {
