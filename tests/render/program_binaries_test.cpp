@@ -77,6 +77,22 @@ class ProgramBinariesTest : public GlSuite<ProgramBinariesTest> {
         ASSERT_TRUE(
             cache.Write(ProgramBinaries::FileName(), ProgramBinaries::DriverKey(), payload));
     }
+    // Each kept binary rewritten through `change`, given where its 16-byte header starts and
+    // the size of the binary after it (a count, then header and binary after header and binary).
+    void RewriteEachBinary(const std::function<void(std::vector<std::uint8_t>&, std::size_t,
+                                                    std::uint32_t)>& change) const {
+        RewriteBinaries([&change](std::vector<std::uint8_t>& p) {
+            std::uint32_t count = 0;
+            std::memcpy(&count, p.data(), 4);
+            std::size_t at = 4;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                std::uint32_t size = 0;
+                std::memcpy(&size, &p[at + 12], 4);
+                change(p, at, size);
+                at += 16 + size;
+            }
+        });
+    }
 
     fs::path folder_;
     DrawList list_;
@@ -122,34 +138,19 @@ TEST_F(ProgramBinariesTest, DamagedOrTurnedDownBinariesAreLinkedAndKeptAgain) {
              false},
             {"the binaries' bytes flipped",
              [&] {
-                 RewriteBinaries([](std::vector<std::uint8_t>& p) {
-                     std::uint32_t count = 0;
-                     std::memcpy(&count, p.data(), 4);
-                     std::size_t at = 4;
-                     for (std::uint32_t i = 0; i < count; ++i) {
-                         std::uint32_t size = 0;
-                         std::memcpy(&size, &p[at + 12], 4);
-                         at += 16;
-                         for (std::size_t b = at; b < at + size; b += 7) p[b] ^= 0xa5;
-                         at += size;
-                     }
-                 });
+                 RewriteEachBinary(
+                     [](std::vector<std::uint8_t>& p, std::size_t at, std::uint32_t size) {
+                         for (std::size_t b = at + 16; b < at + 16 + size; b += 7) p[b] ^= 0xa5;
+                     });
              },
              true},
             {"another binary format",
              [&] {
-                 RewriteBinaries([](std::vector<std::uint8_t>& p) {
-                     std::uint32_t count = 0;
-                     std::memcpy(&count, p.data(), 4);
-                     std::size_t at = 4;
-                     for (std::uint32_t i = 0; i < count; ++i) {
+                 RewriteEachBinary(
+                     [](std::vector<std::uint8_t>& p, std::size_t at, std::uint32_t /*size*/) {
                          const std::uint32_t wrong = 0x7777;
                          std::memcpy(&p[at + 8], &wrong, 4);
-                         std::uint32_t size = 0;
-                         std::memcpy(&size, &p[at + 12], 4);
-                         at += 16 + size;
-                     }
-                 });
+                     });
              },
              true},
             {"a binary cut to a few bytes",
