@@ -1,5 +1,6 @@
 // Any bytes as a scene file or as a template: the loader either builds the objects or stops
-// with a ContentError; it never crashes, hangs or leaks. The first byte picks which.
+// with a ContentError, and what it built comes down again; it never crashes, hangs or leaks.
+// The first byte picks which.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -72,5 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             c.files->LoadFile(scene, file);
     } catch (const engine::ContentError&) {
     }
+    // The objects go now, each input's own: none is left for the exit, when the log and the
+    // sound they speak to on their way out are gone.
+    c.engine->NewScene("empty");
     return 0;
 }
