@@ -1,4 +1,5 @@
-// What the save costs a frame: one committed write, one read, and opening a save at start-up.
+// What the save costs a frame: one committed write, one read, a frame's reads around a write,
+// and opening a save at start-up.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -42,6 +43,26 @@ void SqliteReadInt(benchmark::State& state) {
     std::filesystem::remove_all(path.parent_path());
 }
 BENCHMARK(SqliteReadInt);
+
+// A frame's use of the save in the whole cafe: a write, each after a read of what the key held
+// (as `cafe sim` counts what changed), and the bot's reads of the keys it decides by.
+void SqliteFrameOfReadsAndAWrite(benchmark::State& state) {
+    const auto path = ScratchSave();
+    {
+        engine::SqliteStore store(path);
+        FillShopKeys(store, 500);
+        int coins = 0;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(store.GetInt("Coins"));
+            store.SetInt("Coins", ++coins);
+            for (int i = 0; i < 8; ++i)
+                benchmark::DoNotOptimize(
+                    store.GetInt("Shelf" + std::to_string(i) + "Pizza_MargarittaIngBoxCount"));
+        }
+    }
+    std::filesystem::remove_all(path.parent_path());
+}
+BENCHMARK(SqliteFrameOfReadsAndAWrite);
 
 void MemoryReadInt(benchmark::State& state) {
     engine::MemoryStore store;

@@ -28,6 +28,9 @@ constexpr int kSchemaVersion = 1;
 constexpr int kBusyMilliseconds = 200;
 constexpr int kMaxReports = 20;
 constexpr const char* kTable = "prefs";
+// The longest the reads between two writes share one look at the file: another process's
+// change is read no later than this after it is committed.
+constexpr auto kHeldReads = std::chrono::milliseconds(50);
 
 class Statement {
   public:
@@ -119,7 +122,7 @@ struct OpenResult {
 
 struct SqliteStore::Connection {
     sqlite3* db = nullptr;
-    Statement read, write, has, clear, all;
+    Statement read, write, has, clear, all, begin, commit, rollback;
 
     ~Connection() {
         // sqlite3_close_v2 waits for the statements, which are finalised after this body.
@@ -312,6 +315,9 @@ struct SqliteStore::Connection {
             {&has, "SELECT 1 FROM prefs WHERE key = ?1"},
             {&clear, "DELETE FROM prefs"},
             {&all, "SELECT key, type, value FROM prefs ORDER BY key"},
+            {&begin, "BEGIN"},
+            {&commit, "COMMIT"},
+            {&rollback, "ROLLBACK"},
         };
         for (const Kept& k : kept) {
             int rc = sqlite3_prepare_v3(db, k.sql, -1, SQLITE_PREPARE_PERSISTENT,
@@ -530,6 +536,7 @@ void SqliteStore::PlanNextCopy() {
 
 bool SqliteStore::KeepGoodCopy() {
     if (!db_ || !persistent_) return false;
+    EndReads();
     nextCopy_ = std::chrono::steady_clock::now() + options_.copyEvery;
     const fs::path copy = GoodCopyOf(path_);
     // Written under another name, checked, then renamed over the old copy: a game killed at
@@ -577,19 +584,50 @@ void SqliteStore::Report(const std::string& what, const std::string& detail) {
                  reports_ == kMaxReports ? " (further store errors are not reported)" : "");
 }
 
+void SqliteStore::HoldReads() {
+    if (!persistent_) return;
+    if (!sqlite3_get_autocommit(db_->db)) {
+        if (std::chrono::steady_clock::now() < readsUntil_) return;
+        EndReads();
+    }
+    sqlite3_stmt* s = db_->begin.get();
+    ResetAfter reset{s};
+    // Deferred: the first read takes the file's read lock, and keeps it until EndReads.
+    if (sqlite3_step(s) == SQLITE_DONE) readsUntil_ = std::chrono::steady_clock::now() + kHeldReads;
+}
+
+void SqliteStore::EndReads() {
+    if (!db_ || sqlite3_get_autocommit(db_->db)) return;
+    sqlite3_stmt* s = db_->commit.get();
+    ResetAfter reset{s};
+    if (sqlite3_step(s) == SQLITE_DONE) return;
+    sqlite3_stmt* r = db_->rollback.get();
+    ResetAfter resetRollback{r};
+    sqlite3_step(r);
+}
+
+void SqliteStore::ReadFailed(const std::string& what) {
+    Report(what, db_->error());
+    // The next read looks at the file afresh (a disk that works again, a lock let go).
+    EndReads();
+}
+
 std::optional<StoreValue> SqliteStore::Read(const std::string& key) {
     if (!db_) return std::nullopt;
+    HoldReads();
     sqlite3_stmt* s = db_->read.get();
     ResetAfter reset{s};
     BindText(s, 1, key);
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) return ColumnValue(s, 0, 1);
-    if (rc != SQLITE_DONE) Report(fmt::format("reading '{}'", key), db_->error());
+    if (rc != SQLITE_DONE) ReadFailed(fmt::format("reading '{}'", key));
     return std::nullopt;
 }
 
 void SqliteStore::Write(const std::string& key, StoreValue value) {
     if (!db_) return;
+    // A write is its own transaction, committed before this returns.
+    EndReads();
     sqlite3_stmt* s = db_->write.get();
     ResetAfter reset{s};
     BindText(s, 1, key);
@@ -610,17 +648,18 @@ void SqliteStore::Write(const std::string& key, StoreValue value) {
 
 bool SqliteStore::HasKey(const std::string& key) {
     if (!db_) return false;
+    HoldReads();
     sqlite3_stmt* s = db_->has.get();
     ResetAfter reset{s};
     BindText(s, 1, key);
     const int rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Report(fmt::format("looking up '{}'", key), db_->error());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) ReadFailed(fmt::format("looking up '{}'", key));
     return rc == SQLITE_ROW;
 }
 
 void SqliteStore::DeleteAll() {
     if (!db_) return;
+    EndReads();
     sqlite3_stmt* s = db_->clear.get();
     ResetAfter reset{s};
     if (sqlite3_step(s) != SQLITE_DONE) Report("deleting every key", db_->error());
@@ -629,6 +668,7 @@ void SqliteStore::DeleteAll() {
 std::vector<StoreEntry> SqliteStore::Entries() {
     std::vector<StoreEntry> entries;
     if (!db_) return entries;
+    HoldReads();
     sqlite3_stmt* s = db_->all.get();
     ResetAfter reset{s};
     int rc;
@@ -638,7 +678,7 @@ std::vector<StoreEntry> SqliteStore::Entries() {
         e.value = value ? StoreValueText(*value) : Text(s, 2);
         entries.push_back(std::move(e));
     }
-    if (rc != SQLITE_DONE) Report("listing the keys", db_->error());
+    if (rc != SQLITE_DONE) ReadFailed("listing the keys");
     std::sort(entries.begin(), entries.end(),
               [](const StoreEntry& a, const StoreEntry& b) { return a.key < b.key; });
     return entries;

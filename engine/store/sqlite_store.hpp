@@ -81,6 +81,13 @@ class SqliteStore : public Store {
     // there is none or it is damaged too.
     std::optional<std::filesystem::path> PrepareRestore();
     void PlanNextCopy();
+    // The reads between two writes share one read transaction, so SQLite takes the file's
+    // locks once for them all rather than for each read (a few system calls each). It is
+    // ended by every write, and renewed at the first read once it is kHeldReads old.
+    void HoldReads();
+    void EndReads();
+    // Reports a failed read and lets go of the held reads.
+    void ReadFailed(const std::string& what);
 
     std::filesystem::path path_;
     Mode mode_;
@@ -95,6 +102,7 @@ class SqliteStore : public Store {
     int reports_ = 0;
     Options options_;
     std::chrono::steady_clock::time_point nextCopy_{};
+    std::chrono::steady_clock::time_point readsUntil_{};
 };
 
 // The last good copy of the save at `save`: "save.db" keeps it in "save.db.backup".

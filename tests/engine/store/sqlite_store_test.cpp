@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "tests/engine/store/faulty_disk.hpp"
 #include "tests/engine/store/scratch.hpp"
@@ -430,6 +432,56 @@ TEST_F(SaveFile, ReadThatFailsLaterIsReportedAndGivesTheDefault) {
     disk.FailReads(false);
     EXPECT_EQ(store.GetInt("Coins", -1), 77) << "reads work again once the disk does";
     EXPECT_EQ(store.GetInt("PlayerLevel"), 2);
+}
+
+// The game's reads between two of its writes share one look at the file; what another process
+// commits meanwhile is read at the game's next write, or a moment later without one.
+TEST_F(SaveFile, ChangesOfAnotherProcessAreReadAfterTheGamesNextWriteOrAMomentLater) {
+    SqliteStore store(path);
+    store.SetInt("Coins", 10);
+    EXPECT_EQ(store.GetInt("Coins"), 10);
+    const auto writeElsewhere = [&](const std::string& key, int value) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SqliteStore(path).SetInt(key, value);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+
+    writeElsewhere("Coins", 20);
+    store.SetInt("PlayerLevel", 3);
+    EXPECT_EQ(store.GetInt("Coins"), 20) << "read after the game's own write";
+    EXPECT_EQ(store.GetInt("PlayerLevel"), 3);
+
+    writeElsewhere("Coins", 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_EQ(store.GetInt("Coins"), 30) << "read a moment later with no write between";
+    EXPECT_TRUE(store.HasKey("Coins"));
+
+    // And a look from another process sees every write the game has made.
+    store.SetInt("Coins", 40);
+    EXPECT_EQ(store.GetInt("Coins"), 40);
+    EXPECT_EQ(SqliteStore(path, SqliteStore::Mode::Look).GetInt("Coins"), 40);
+}
+
+// Reads held between writes must not keep the log from being copied into the save: the log
+// stays the size of SQLite's checkpoints however long the game plays.
+TEST_F(SaveFile, LogStaysSmallWhileTheGameReadsBetweenItsWrites) {
+    SqliteStore store(path);
+    for (int i = 0; i < 3000; ++i) {
+        store.SetInt("Coins", i);
+        ASSERT_EQ(store.GetInt("Coins"), i);
+        ASSERT_EQ(store.GetInt("PlayerLevel", -1), -1);
+    }
+    std::error_code ec;
+    const auto logBytes = fs::file_size(fs::path(path.string() + "-wal"), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    // A checkpoint every 1,000 pages of 4 KiB: without them, 3,000 commits log 12 MB or more.
+    EXPECT_LT(logBytes, 5u << 20);
 }
 
 }  // namespace
