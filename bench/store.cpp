@@ -72,6 +72,19 @@ void MemoryReadInt(benchmark::State& state) {
 }
 BENCHMARK(MemoryReadInt);
 
+// The last good copy, taken in the frame of the first write after its time (a save of the
+// whole cafe holds about 300 keys).
+void SqliteKeepGoodCopy(benchmark::State& state) {
+    const auto path = ScratchSave();
+    {
+        engine::SqliteStore store(path);
+        FillShopKeys(store, 300);
+        for (auto _ : state) benchmark::DoNotOptimize(store.KeepGoodCopy());
+    }
+    std::filesystem::remove_all(path.parent_path());
+}
+BENCHMARK(SqliteKeepGoodCopy)->Unit(benchmark::kMicrosecond);
+
 // Opening checks the whole file, so its cost grows with the number of keys.
 void SqliteOpen(benchmark::State& state) {
     const auto path = ScratchSave();

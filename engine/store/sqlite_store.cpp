@@ -1,5 +1,6 @@
 #include "engine/store/sqlite_store.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <pwd.h>
 #include <sqlite3.h>
@@ -109,6 +110,16 @@ fs::path WithSuffix(const fs::path& p, const std::string& suffix) {
 bool Exists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Writes the file's bytes through to the disk; a description of the failure, or empty.
+std::string SyncFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string("opening it to sync: ") + std::strerror(errno);
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    return synced ? std::string() : std::string("syncing it: ") + std::strerror(error);
 }
 
 enum class Opened { Ok, Damaged, Failed };
@@ -551,6 +562,11 @@ bool SqliteStore::KeepGoodCopy() {
         int rc = sqlite3_open_v2(fresh.c_str(), &target.db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
+        // A copy under its own name needs no journal of its own and no sync at each of its
+        // steps: one left half-made is deleted at the next copy, and the finished file is
+        // synced once before it is renamed over the old copy (below).
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(target.db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", db_->db, "main");
             if (!backup) {
@@ -568,6 +584,7 @@ bool SqliteStore::KeepGoodCopy() {
             if (checked.state != Opened::Ok) problem = checked.detail;
         }
     }
+    if (problem.empty()) problem = SyncFile(fresh);
     if (problem.empty()) fs::rename(fresh, copy, ec);
     if (problem.empty() && ec) problem = ec.message();
     if (problem.empty()) return true;
