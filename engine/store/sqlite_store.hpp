@@ -1,10 +1,12 @@
 #pragma once
 // The save file: the store kept in one SQLite table of (key, type, value). Every write is
 // its own committed transaction in a write-ahead log, so a killed process loses nothing it
-// had written (a power cut may lose the last few). A file that is not a store is set aside
-// under a time-stamped name and a fresh store is started, so a damaged save never stops
-// the game. A save that cannot be written (a read-only file or folder, another copy of the
-// game holding it) is read, played from memory and left as it was; nothing is kept.
+// had written (a power cut may lose the last few). The reads between two writes share one
+// look at the file: a change another process commits is read after this store's next write,
+// or 50 ms later. A file that is not a store is set aside under a time-stamped name and a
+// fresh store is started, so a damaged save never stops the game. A save that cannot be
+// written (a read-only file or folder, another copy of the game holding it) is read, played
+// from memory and left as it was; nothing is kept.
 //
 // The last good copy: at most every few minutes, at the first write after that time, and when
 // the game is paused or closes, the save is copied (SQLite's online backup) to a file beside it,
