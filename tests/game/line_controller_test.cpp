@@ -114,9 +114,8 @@ TEST_F(PathLine, ARedrawLaysOnlyTheSegmentsWhoseCornersOrPoseChanged) {
     const std::vector<Vector3> corners{{0, 0, 0}, {0, 0, 4}, {3, 0, 4}, {3, 0, 8}};
     line->DrawPath(corners);
     auto versions = [&] {
-        std::vector<unsigned> v;
-        for (int s = 0; s < 3; ++s) v.push_back(Segment(s).version());
-        return v;
+        return std::vector<unsigned>{Segment(0).version(), Segment(1).version(),
+                                     Segment(2).version()};
     };
     auto laidAlong = [&](const std::vector<Vector3>& c) {
         for (int s = 0; s < 3; ++s) {
