@@ -32,6 +32,25 @@ bool InLine(const float* a, const float* b, const float* c) {
     return cross * cross <= 3e-6f * (ux * ux + uz * uz) * (vx * vx + vz * vz);
 }
 
+// Where Detour's straight path starts from `p` on polygon `ref`: `p` itself when it lies inside
+// the polygon on the floor plan, else its nearest point on the polygon's edges. Detour's own
+// query works out the distance to every edge before it looks whether the point is inside; a
+// walker nearly always is, and the same inside test says so first.
+bool StartOnPoly(NavWorld& world, NavPolyRef ref, const float* p, float* start) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusSucceed(world.mesh()->getTileAndPolyByRef(ref, &tile, &poly))) {
+        float verts[DT_VERTS_PER_POLYGON * 3];
+        const int n = poly->vertCount;
+        for (int i = 0; i < n; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+        if (dtPointInPolygon(p, verts, n)) {
+            dtVcopy(start, p);
+            return true;
+        }
+    }
+    return dtStatusSucceed(world.query()->closestPointOnPolyBoundary(ref, p, start));
+}
+
 }  // namespace
 
 NavMover::NavMover() : corridor_(std::make_unique<dtPathCorridor>()) {
@@ -328,8 +347,7 @@ void NavMover::KeepAhead(NavWorld& world) const {
     float start[3];
     bool startFound = false;
     if (!aheadValid_ || aheadCount_ < 2 || !StillAhead(world, at, start, startFound) ||
-        (!startFound &&
-         dtStatusFailed(world.query()->closestPointOnPolyBoundary(footing(), at, start)))) {
+        (!startFound && !StartOnPoly(world, footing(), at, start))) {
         Forget();
         return;
     }
