@@ -1,7 +1,7 @@
 // Navigation cost: one frame of N agents walking to random destinations over a large floor
 // with obstacles (also with each asking its distance left every frame, as the customers do);
 // building the mesh; building again the tiles a switched static obstacle reaches; switching
-// an obstacle on and off.
+// an obstacle on and off; the path line drawn to a player on the move.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/fx/sprite_renderer.hpp"
 #include "engine/nav/navagent.hpp"
 #include "engine/nav/navfloor.hpp"
 #include "engine/nav/navobstacle.hpp"
 #include "engine/nav/navsystem.hpp"
 #include "engine/nav/navworld.hpp"
+#include "game/customers/line_controller.hpp"
 
 using namespace engine;
 
@@ -198,6 +200,36 @@ void BM_NavObstacleSwitch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NavObstacleSwitch)->Unit(benchmark::kMillisecond);
+
+// A physics step of the path line while the player walks: the line from beside a target in one
+// corner of the floor to a player crossing it (a search of the mesh, its 40 carved obstacles
+// brought up to date, the segments laid), as the way pointers draw it.
+void BM_PathLineWalk(benchmark::State& state) {
+    std::unique_ptr<Engine> engine = MakeCafe(0);
+    Scene& scene = engine->scene();
+    GameObject& line = scene.Create("PathLine");
+    auto& controller = line.AddComponent<cafe::LineController>();
+    for (int i = 0; i < 16; ++i) {
+        GameObject& s = scene.Create("Segment", &line.transform());
+        s.AddComponent<SpriteRenderer>();
+        s.SetActive(false);
+    }
+    Transform& target = scene.Create("Target").transform();
+    target.set_position({-kHalf + 3, 0, -kHalf + 3});
+    Transform& player = scene.Create("Player").transform();
+    controller.SetEnds(player, target);
+    float x = -kHalf + 10;
+    for (auto _ : state) {
+        // Five centimetres a step (a player at 3 m/s drawn at 60 frames a second), to and fro.
+        x += 0.05f;
+        if (x > kHalf - 10) x = -kHalf + 10;
+        player.set_position({x, 0, kHalf - 8});
+        const auto steps = engine->clock().fixedStepCount;
+        while (engine->clock().fixedStepCount == steps) engine->Frame();
+    }
+    state.counters["corners"] = static_cast<double>(controller.corners.size());
+}
+BENCHMARK(BM_PathLineWalk)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

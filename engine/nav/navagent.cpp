@@ -126,6 +126,8 @@ void NavAgent::Walk(NavWorld& world, float dt) {
     if (wrote_ && mover_->Idle(speed) && transform().version() == seen_ &&
         mover_->position() + Vector3(0, baseOffset, 0) == lastAt_)
         return;
+    // Nothing but the agent changed its object since its last step.
+    const bool untouched = wrote_ && transform().version() == seen_;
     NavMotion motion;
     motion.speed = speed;
     motion.acceleration = acceleration;
@@ -144,13 +146,20 @@ void NavAgent::Walk(NavWorld& world, float dt) {
 
     const Vector3 v = mover_->velocity();
     const Vector3 flat(v.x, 0, v.z);
-    if (angularSpeed > 0 && dt > 0 && Magnitude(flat) > 1e-4f) {
+    const bool facing = untouched && faces_ && flat == facedAlong_;
+    faces_ = false;
+    if (!facing && angularSpeed > 0 && dt > 0 && Magnitude(flat) > 1e-4f) {
         const Quaternion now = t.rotation();
         const Quaternion goal = LookRotation(flat);
         const float angle = Angle(now, goal);
         const float most = angularSpeed * dt;
-        if (angle > 1e-3f) t.set_rotation(angle <= most ? goal : Slerp(now, goal, most / angle));
+        if (angle > 1e-3f)
+            t.set_rotation(angle <= most ? goal : Slerp(now, goal, most / angle));
+        else
+            faces_ = true;
+        facedAlong_ = flat;
     }
+    faces_ = faces_ || facing;
     seen_ = t.version();
 }
 

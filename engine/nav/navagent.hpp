@@ -70,6 +70,10 @@ class NavAgent : public Behaviour {
     Vector3 lastAt_{0, 0, 0};   // where the agent last had its object stand
     bool wrote_ = false;
     unsigned seen_ = 0;  // the transform's version after the agent's last step
+    // The flat velocity the agent last turned toward, when that step found it already facing
+    // it: with the same velocity and nothing else having turned it, it still does.
+    Vector3 facedAlong_{0, 0, 0};
+    bool faces_ = false;
 };
 
 }  // namespace engine

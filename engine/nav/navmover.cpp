@@ -32,6 +32,25 @@ bool InLine(const float* a, const float* b, const float* c) {
     return cross * cross <= 3e-6f * (ux * ux + uz * uz) * (vx * vx + vz * vz);
 }
 
+// Where Detour's straight path starts from `p` on polygon `ref`: `p` itself when it lies inside
+// the polygon on the floor plan, else its nearest point on the polygon's edges. Detour's own
+// query works out the distance to every edge before it looks whether the point is inside; a
+// walker nearly always is, and the same inside test says so first.
+bool StartOnPoly(NavWorld& world, NavPolyRef ref, const float* p, float* start) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusSucceed(world.mesh()->getTileAndPolyByRef(ref, &tile, &poly))) {
+        float verts[DT_VERTS_PER_POLYGON * 3];
+        const int n = poly->vertCount;
+        for (int i = 0; i < n; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+        if (dtPointInPolygon(p, verts, n)) {
+            dtVcopy(start, p);
+            return true;
+        }
+    }
+    return dtStatusSucceed(world.query()->closestPointOnPolyBoundary(ref, p, start));
+}
+
 }  // namespace
 
 NavMover::NavMover() : corridor_(std::make_unique<dtPathCorridor>()) {
@@ -326,8 +345,9 @@ bool NavMover::Shortcut(NavWorld& world, const float* next) {
 void NavMover::KeepAhead(NavWorld& world) const {
     const float* at = corridor_->getPos();
     float start[3];
-    if (!aheadValid_ || aheadCount_ < 2 || !StillAhead(world, at) ||
-        dtStatusFailed(world.query()->closestPointOnPolyBoundary(footing(), at, start))) {
+    bool startFound = false;
+    if (!aheadValid_ || aheadCount_ < 2 || !StillAhead(world, at, start, startFound) ||
+        (!startFound && !StartOnPoly(world, footing(), at, start))) {
         Forget();
         return;
     }
@@ -335,15 +355,33 @@ void NavMover::KeepAhead(NavWorld& world) const {
     aheadRefs_[0] = footing();
 }
 
-bool NavMover::StillAhead(NavWorld& world, const float* at) const {
+bool NavMover::StillAhead(NavWorld& world, const float* at, float* start, bool& startFound) const {
     // Within a centimetre of the corner the funnel drops or merges it.
     if (dtVdist2DSqr(&ahead_[3], at) <= dtSqr(kCornerReached)) return false;
     // In line with the next corner, rounding decides whether the corner is one at all.
     if (aheadCount_ >= 3 && InLine(at, &ahead_[3], &ahead_[6])) return false;
     // A corner between tiles may come out a hair apart from elsewhere (the end does not).
-    for (int i = 1; i < aheadCount_; ++i)
-        if (!(aheadFlags_[i] & DT_STRAIGHTPATH_END) && world.OnTileEdge(&ahead_[i * 3]))
-            return false;
+    bool onTileEdge = false;
+    for (int i = 1; i < aheadCount_ && !onTileEdge; ++i)
+        onTileEdge = !(aheadFlags_[i] & DT_STRAIGHTPATH_END) && world.OnTileEdge(&ahead_[i * 3]);
+    if (!onTileEdge) return true;
+    if (asksAtTileEdges) return false;
+    // Then the funnel is asked for the first corner alone, which it finds without walking the
+    // rest of the corridor. Each later corner is found from the one before it (where it lies
+    // and the polygon the path enters there, which tells its place in the corridor), so the
+    // same first corner, to the bit, entering the same polygon means the same corners after.
+    float two[2 * 3];
+    unsigned char flags[2];
+    NavPolyRef refs[2];
+    int count = 0;
+    if (dtStatusFailed(world.query()->findStraightPath(
+            at, corridor_->getTarget(), corridor_->getPath(), corridor_->getPathCount(), two, flags,
+            refs, &count, 2)) ||
+        count != 2 || refs[1] != aheadRefs_[1] || flags[1] != aheadFlags_[1] ||
+        !std::equal(&two[3], &two[6], &ahead_[3]))
+        return false;
+    dtVcopy(start, two);
+    startFound = true;
     return true;
 }
 

@@ -80,6 +80,9 @@ class NavMover {
     // No way there (the target is nowhere near the mesh): the mover stays where it is.
     void FailPath();
     bool queued = false;  // in a planner's queue
+    // Asks the funnel again whenever a corner ahead lies on a line between tiles, as walkers
+    // did before the first corner alone was asked for there (for tests that hold the two equal).
+    bool asksAtTileEdges = false;
 
   private:
     // The points of the straight path the steering looks at: where it stands, then up to five
@@ -102,8 +105,9 @@ class NavMover {
     // After a step that stayed in the corridor's first polygon and passed no corner: the same
     // points ahead, from the new place.
     void KeepAhead(NavWorld& world) const;
-    // Whether the funnel from `at` surely finds the same corners as from where they were found.
-    bool StillAhead(NavWorld& world, const float* at) const;
+    // Whether the funnel from `at` surely finds the same corners as from where they were found;
+    // `start` gets the straight path's first point from there when it was worked out on the way.
+    bool StillAhead(NavWorld& world, const float* at, float* start, bool& startFound) const;
 
     std::unique_ptr<dtPathCorridor> corridor_;
     Vector3 position_{0, 0, 0};

@@ -28,6 +28,8 @@ class NavObstacle : public Behaviour {
 
     // The shape in the world, after the object's position, yaw and scale.
     NavShape WorldShape() const;
+    // The authored shape in the object's own space (its fields as one value).
+    NavShape OwnShape() const { return {shape, center, size, radius, height, 0}; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -40,6 +42,11 @@ class NavObstacle : public Behaviour {
     NavShape carvedShape_;
     unsigned carvedGeneration_ = 0;
     bool carvedFor_ = false;  // `carve` as it was when last carved
+    // What carvedShape_ was worked out from: while the transform's version and the authored
+    // fields are these, the world shape is the same (an obstacle standing still costs a
+    // comparison, not a walk of its matrix).
+    unsigned shapeVersion_ = 0;
+    NavShape shapeFrom_;
 };
 
 // The world shape of a box or cylinder authored in an object's own space.

@@ -87,6 +87,8 @@ void NavSystem::EnsureCurrent() {
 
 void NavSystem::Carve(NavObstacle& o) {
     o.carvedShape_ = o.WorldShape();
+    o.shapeVersion_ = o.transform().version();
+    o.shapeFrom_ = o.OwnShape();
     o.carvedGeneration_ = world_.generation();
     o.carvedFor_ = o.carve;
     if (o.carve && world_.built()) o.carved_ = world_.AddObstacle(o.carvedShape_);
@@ -101,9 +103,17 @@ void NavSystem::SyncObstacles() {
     // Obstacles that moved, turned, grew or were told not to carve any more are carved anew.
     if (!world_.built()) return;
     for (NavObstacle* o : obstacles_) {
-        if (o->carvedFor_ == o->carve && o->carvedGeneration_ == world_.generation() &&
-            o->WorldShape() == o->carvedShape_)
-            continue;
+        if (o->carvedFor_ == o->carve && o->carvedGeneration_ == world_.generation()) {
+            // Nothing it is worked out from changed: the transform's version is bumped by
+            // every change of the object's pose or of a parent's.
+            const Transform& t = o->transform();
+            if (t.version() == o->shapeVersion_ && o->OwnShape() == o->shapeFrom_) continue;
+            if (o->WorldShape() == o->carvedShape_) {
+                o->shapeVersion_ = t.version();
+                o->shapeFrom_ = o->OwnShape();
+                continue;
+            }
+        }
         Uncarve(*o);
         Carve(*o);
     }

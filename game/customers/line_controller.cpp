@@ -122,13 +122,18 @@ void LineController::DrawPath(const std::vector<Vector3>& pathCorners) {
             "the player are shown",
             gameObject().name, segments, children, children);
     }
+    std::vector<Laid>& laid = drawn_.laid;
+    laid.resize(static_cast<std::size_t>(children));
     int drawn = 0;
     for (int s = first; s < segments; ++s, ++drawn) {
         Transform& segment = *transform().child(drawn);
         const Vector3 from = corners[static_cast<std::size_t>(s)];
         const Vector3 to = corners[static_cast<std::size_t>(s) + 1];
+        Laid now{from, to, s == segments - 1, baseScale, rotateTo, &segment, segment.version()};
+        Laid& was = laid[static_cast<std::size_t>(drawn)];
+        if (segment.gameObject().activeSelf() && was == now) continue;
         segment.gameObject().SetActive(true);
-        const float length = SegmentLength(Magnitude(to - from), baseScale, s == segments - 1);
+        const float length = SegmentLength(Magnitude(to - from), baseScale, now.last);
         if (auto* sprite = segment.gameObject().GetComponent<SpriteRenderer>())
             sprite->size = {baseScale, length};
         // Set whole every time: a turn added onto the last one would wind up a segment whose
@@ -136,6 +141,8 @@ void LineController::DrawPath(const std::vector<Vector3>& pathCorners) {
         const Vector3 along = to - from;
         const Quaternion aim = Magnitude(along) > kAimable ? LookRotation(along) : Identity();
         segment.SetPositionAndRotation((from + to) * 0.5f, aim * FromEuler(rotateTo));
+        now.version = segment.version();
+        was = now;
     }
     for (int c = drawn; c < children; ++c) transform().child(c)->gameObject().SetActive(false);
 }

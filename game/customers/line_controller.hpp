@@ -73,9 +73,22 @@ class LineController : public engine::Behaviour {
         int children = 0;
         bool operator==(const Drawn&) const = default;
     };
+    // How a segment was laid last: while these hold and nothing moved it since (its
+    // transform's version), laying it again would write what it has (a player on the move
+    // changes the segment nearest them, the rest of the line stands).
+    struct Laid {
+        engine::Vector3 from{0, 0, 0}, to{0, 0, 0};
+        bool last = false;
+        float baseScale = 0;
+        engine::Vector3 rotateTo{0, 0, 0};
+        const engine::Transform* segment = nullptr;
+        unsigned version = 0;
+        bool operator==(const Laid&) const = default;
+    };
     // A copy of the line has segments of its own to draw: it starts with nothing drawn.
     struct LastDrawn {
         Drawn from;
+        std::vector<Laid> laid;  // by child index
         LastDrawn() = default;
         LastDrawn(const LastDrawn&) {}
         // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)

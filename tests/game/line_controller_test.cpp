@@ -107,6 +107,64 @@ TEST_F(PathLine, ASegmentLiesMidwayAimedAtItsNextCornerThenTurnedInItsOwnSpace) 
     }
 }
 
+TEST_F(PathLine, ARedrawLaysOnlyTheSegmentsWhoseCornersOrPoseChanged) {
+    // A player on the move changes the segment nearest them; the rest of the line stands.
+    // A segment moved or hidden by other code, the line moved, or a line with another look, is
+    // laid again.
+    const std::vector<Vector3> corners{{0, 0, 0}, {0, 0, 4}, {3, 0, 4}, {3, 0, 8}};
+    line->DrawPath(corners);
+    auto versions = [&] {
+        return std::vector<unsigned>{Segment(0).version(), Segment(1).version(),
+                                     Segment(2).version()};
+    };
+    auto laidAlong = [&](const std::vector<Vector3>& c) {
+        for (int s = 0; s < 3; ++s) {
+            const Vector3 mid =
+                (c[static_cast<std::size_t>(s)] + c[static_cast<std::size_t>(s) + 1]) * 0.5f;
+            EXPECT_LT(Magnitude(Segment(s).position() - mid), 1e-5f) << s;
+            EXPECT_TRUE(Segment(s).gameObject().activeSelf()) << s;
+        }
+    };
+    std::vector<unsigned> before = versions();
+    std::vector<Vector3> walked = corners;
+    walked.back() = {3, 0, 7.9f};
+    line->DrawPath(walked);
+    laidAlong(walked);
+    EXPECT_EQ(versions()[0], before[0]);
+    EXPECT_EQ(versions()[1], before[1]);
+    EXPECT_NE(versions()[2], before[2]);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a segment moved by hand",
+         [&] {
+             Segment(1).set_position({20, 0, 20});
+         }},
+        {"a segment hidden by hand", [&] { Segment(0).gameObject().SetActive(false); }},
+        {"the line itself moved",
+         [&] {
+             line->transform().set_position({1, 0, 0});
+         }},
+        {"the line's look changed",
+         [&] {
+             line->rotateTo = {-90, 0, 0};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        line->DrawPath(walked);
+        laidAlong(walked);
+    }
+    // Turned by -90 about its own x once the look changed: its face looks up.
+    EXPECT_LT(Magnitude(Segment(1).forward() - vec::up), 1e-4f);
+    EXPECT_NEAR(Segment(2).gameObject().GetComponent<SpriteRenderer>()->size.y,
+                Magnitude(walked[3] - walked[2]) * line->baseScale * 1.16f, 1e-4f);
+}
+
 TEST_F(PathLine, ALongerPathThanTheLineShowsTheStretchNearestThePlayer) {
     LineController& shortLine = MakeLine(2);
     // Corner 0 is the target's end, the last corner the player's.

@@ -254,6 +254,6 @@ int NavMover::SteerCorners(NavWorld&, float*, unsigned char*, NavPolyRef*) const
 void NavMover::EnterAt(NavPolyRef) {}
 bool NavMover::Shortcut(NavWorld&, const float*) { return false; }
 void NavMover::KeepAhead(NavWorld&) const {}
-bool NavMover::StillAhead(NavWorld&, const float*) const { return false; }
+bool NavMover::StillAhead(NavWorld&, const float*, float*, bool&) const { return false; }
 
 }  // namespace engine

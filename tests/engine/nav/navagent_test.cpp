@@ -266,15 +266,56 @@ TEST_F(NavAgentTest, ObstaclesOfInactiveObjectsCarveOnceTheirObjectIsActive) {
 }
 
 TEST_F(NavAgentTest, MovedObstacleIsCarvedWhereItNowStands) {
-    NavObstacle& box = Wall({0, 0.5f, 0}, {3, 1, 3});
-    NavPath path;
-    ASSERT_TRUE(NavMesh::CalculatePath({-7, 0, 0}, {7, 0, 0}, path));
-    EXPECT_GT(path.corners.size(), 2u);
-    box.transform().set_position({0, 0.5f, 6});
-    ASSERT_TRUE(NavMesh::CalculatePath({-7, 0, 0}, {7, 0, 0}, path));
-    EXPECT_EQ(path.corners.size(), 2u);
-    ASSERT_TRUE(NavMesh::CalculatePath({-7, 0, 6}, {7, 0, 6}, path));
-    EXPECT_GT(path.corners.size(), 2u);
+    // An obstacle standing still is not worked out again: each way of moving it must still be
+    // seen (its transform, a parent's, a grandparent's, its own authored centre).
+    struct Case {
+        const char* what;
+        int depth;                               // parents above the obstacle
+        std::function<void(NavObstacle&)> move;  // from across z = 0 to across z = 6
+    };
+    const Case cases[] = {
+        {"moved itself", 0,
+         [](NavObstacle& o) {
+             o.transform().set_position({0, 0.5f, 6});
+         }},
+        {"carried by its parent", 1,
+         [](NavObstacle& o) {
+             o.transform().parent()->set_position({0, 0, 6});
+         }},
+        {"carried by its grandparent", 2,
+         [](NavObstacle& o) {
+             o.transform().parent()->parent()->set_position({0, 0, 6});
+         }},
+        {"its centre moved", 0,
+         [](NavObstacle& o) {
+             o.center = {0, 0, 6};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transform* top = nullptr;
+        Transform* above = nullptr;
+        for (int d = 0; d < c.depth; ++d) {
+            Transform& p = scene().Create("Holder", above).transform();
+            if (!top) top = &p;
+            above = &p;
+        }
+        GameObject& o = scene().Create("Box", above);
+        o.transform().set_localPosition({0, 0.5f, 0});
+        NavObstacle& box = o.AddComponent<NavObstacle>();
+        box.size = {3, 1, 3};
+        NavPath path;
+        ASSERT_TRUE(NavMesh::CalculatePath({-7, 0, 0}, {7, 0, 0}, path));
+        EXPECT_GT(path.corners.size(), 2u);
+        ASSERT_TRUE(NavMesh::CalculatePath({-7, 0, 6}, {7, 0, 6}, path));
+        EXPECT_EQ(path.corners.size(), 2u);
+        c.move(box);
+        ASSERT_TRUE(NavMesh::CalculatePath({-7, 0, 0}, {7, 0, 0}, path));
+        EXPECT_EQ(path.corners.size(), 2u);
+        ASSERT_TRUE(NavMesh::CalculatePath({-7, 0, 6}, {7, 0, 6}, path));
+        EXPECT_GT(path.corners.size(), 2u);
+        (top ? top->gameObject() : o).SetActive(false);
+    }
 }
 
 TEST_F(NavAgentTest, AgentMovedByOtherCodeWalksOnFromWhereItWasPut) {
@@ -356,6 +397,36 @@ TEST_F(NavAgentTest, AgentTurnsTowardItsMotionAtItsAngularSpeed) {
     EXPECT_NEAR(a.transform().eulerAngles().y, 2.0f, 0.05f);
     engine.RunSeconds(1);
     EXPECT_NEAR(a.transform().eulerAngles().y, 90.0f, 0.05f);
+}
+
+TEST_F(NavAgentTest, AgentTurnedByOtherCodeTurnsBackTowardItsMotion) {
+    // Walking straight it faces its motion and is not turned again; a turn by other code or
+    // by a parent is still seen.
+    for (const bool byParent : {false, true}) {
+        SCOPED_TRACE(byParent ? "by its parent" : "itself");
+        Transform& holder = scene().Create("Holder").transform();
+        NavAgent& a = Agent({-9, 0, 0});
+        a.transform().SetParent(&holder);
+        a.angularSpeed = 120;
+        a.SetDestination({9, 0, 0});
+        engine.RunSeconds(1);
+        ASSERT_NE(a.velocity(), Vector3(0));
+        EXPECT_NEAR(a.transform().eulerAngles().y, 90.0f, 0.05f);
+        const Vector3 at = At(a);
+        if (byParent) {
+            // Turned a quarter to the left about the agent: it stays where it is.
+            holder.set_position(at);
+            a.transform().set_position(at);
+            holder.set_rotation(FromEuler({0, -90, 0}));
+        } else {
+            a.transform().set_rotation(Identity());
+        }
+        EXPECT_NEAR(Magnitude(At(a) - at), 0, 1e-4f);
+        EXPECT_NEAR(a.transform().eulerAngles().y, 0.0f, 0.05f);
+        engine.RunSeconds(0.25);  // 15 frames of 2 degrees
+        EXPECT_NEAR(a.transform().eulerAngles().y, 30.0f, 0.5f);
+        holder.gameObject().SetActive(false);
+    }
 }
 
 TEST_F(NavAgentTest, BaseOffsetLiftsTheObjectAboveTheMesh) {

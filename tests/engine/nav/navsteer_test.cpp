@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -11,6 +12,7 @@
 #include "engine/nav/navmesh.hpp"
 #include "engine/nav/navmover.hpp"
 #include "engine/nav/navobstacle.hpp"
+#include "engine/nav/navplanner.hpp"
 
 using namespace engine;
 
@@ -184,4 +186,63 @@ TEST(NavCornerTest, WalkerWhoseWayGoesRoundThePointWhereFourTilesMeetWalksOn) {
     EXPECT_FALSE(mover.hasPath()) << "still walking, got as far as x = " << furthest;
     EXPECT_EQ(mover.velocity(), Vector3(0, 0, 0));
     EXPECT_LT(Magnitude(mover.position() - end), 1e-3f);
+}
+
+TEST(NavCornerTest, WalkersCheckingTheFirstCornerAtTileEdgesWalkAsWhenAskingForAllAgain) {
+    // Walkers keep the corners ahead from step to step where the funnel would find the same
+    // again. Where a corner ahead lies on a line between tiles they ask the funnel for the
+    // first corner alone and keep the rest when it is the same; before, they asked for all of
+    // them again. Posts across those lines put many corners there. Twins of every walker, one
+    // of each way, must walk exactly alike.
+    NavWorld world;
+    NavBuildInput input;
+    input.floors.push_back(NavShape::Box({0, -0.05f, 0}, {40, 0.1f, 40}));
+    Random r(5);
+    // The tiles' lines lie 6.4 m apart from the floor's corner at -20.
+    for (float line = -13.6f; line < 20; line += 6.4f)
+        for (int i = 0; i < 4; ++i) {
+            const float along = r.Float(-17, 17);
+            const bool acrossX = i % 2 == 0;
+            const Vector3 at = acrossX ? Vector3(line, 0.5f, along) : Vector3(along, 0.5f, line);
+            input.obstacles.push_back(
+                NavShape::Box(at, {r.Float(0.6f, 2.5f), 1, r.Float(0.6f, 2.5f)}, r.Float(0, 90)));
+        }
+    ASSERT_TRUE(world.Build(input));
+    constexpr int kWalkers = 24;
+    std::vector<std::unique_ptr<NavMover>> keeping, asking;
+    NavPlanner planner;
+    for (int i = 0; i < kWalkers; ++i) {
+        const Vector3 at(r.Float(-19, 19), 0, r.Float(-19, 19));
+        for (auto* twins : {&keeping, &asking}) {
+            twins->push_back(std::make_unique<NavMover>());
+            ASSERT_TRUE(twins->back()->Place(world, at));
+        }
+        asking.back()->asksAtTileEdges = true;
+    }
+    NavMotion motion;
+    motion.speed = 3.5f;
+    int sent = 0;
+    for (int frame = 0; frame < 30 * 60; ++frame) {
+        for (int i = 0; i < kWalkers; ++i) {
+            NavMover& k = *keeping[static_cast<std::size_t>(i)];
+            NavMover& a = *asking[static_cast<std::size_t>(i)];
+            if (!k.placed() || k.pathPending() || k.hasPath()) continue;
+            const Vector3 to(r.Float(-19, 19), 0, r.Float(-19, 19));
+            k.SetDestination(to);
+            a.SetDestination(to);
+            planner.Request(k);
+            planner.Request(a);
+            ++sent;
+        }
+        planner.Process(world, 1 << 20);
+        for (int i = 0; i < kWalkers; ++i) {
+            NavMover& k = *keeping[static_cast<std::size_t>(i)];
+            NavMover& a = *asking[static_cast<std::size_t>(i)];
+            k.Step(world, motion, kFrame);
+            a.Step(world, motion, kFrame);
+            ASSERT_EQ(k.position(), a.position()) << "walker " << i << ", frame " << frame;
+            ASSERT_EQ(k.velocity(), a.velocity()) << "walker " << i << ", frame " << frame;
+        }
+    }
+    EXPECT_GT(sent, 3 * kWalkers);
 }
