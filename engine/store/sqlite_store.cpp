@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <ctime>
 #include <functional>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 namespace engine {
@@ -348,11 +351,69 @@ SqliteStore::SqliteStore(fs::path path, Mode mode, Options options)
     if (persistent_) PlanNextCopy();
 }
 
-SqliteStore::~SqliteStore() = default;
+namespace {
+
+// The save locks this process holds, by lock file, with how many of its stores hold each: a
+// store opened again on the same save in the same process (a restart of the session) shares it.
+struct PlayLocks {
+    std::mutex mutex;
+    std::map<std::string, std::pair<int, int>> held;  // lock file: its descriptor, holders
+};
+
+PlayLocks& Locks() {
+    static PlayLocks* locks = new PlayLocks;  // held until the process ends
+    return *locks;
+}
+
+}  // namespace
+
+SqliteStore::~SqliteStore() {
+    db_.reset();
+    if (playLock_.empty()) return;
+    PlayLocks& locks = Locks();
+    const std::lock_guard guard(locks.mutex);
+    auto it = locks.held.find(playLock_);
+    if (it == locks.held.end() || --it->second.second > 0) return;
+    ::close(it->second.first);  // another copy of the game may play from it now
+    locks.held.erase(it);
+}
+
+fs::path PlayLockOf(const fs::path& save) { return WithSuffix(save, ".lock"); }
+
+bool SqliteStore::TakePlayLock() {
+    std::error_code ec;
+    fs::path lock = fs::weakly_canonical(PlayLockOf(path_), ec);
+    if (ec) lock = fs::absolute(PlayLockOf(path_), ec);
+    PlayLocks& locks = Locks();
+    const std::lock_guard guard(locks.mutex);
+    if (auto it = locks.held.find(lock.string()); it != locks.held.end()) {
+        ++it->second.second;
+        playLock_ = lock.string();
+        return true;
+    }
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Where no lock can be made (a read-only folder) the save cannot be written either: the
+    // opening below finds that and reads it.
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error != EWOULDBLOCK;
+    }
+    locks.held.emplace(lock.string(), std::pair{fd, 1});
+    playLock_ = lock.string();
+    return true;
+}
 
 void SqliteStore::Open() {
     std::error_code ec;
     if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
+    // Two copies of the game playing from one save would each write their own progress over
+    // the other's: the second reads it and keeps nothing.
+    if (!TakePlayLock()) {
+        if (!ReadIntoMemory("another copy of the game is playing from it")) StartInMemory();
+        return;
+    }
 
     auto db = std::make_unique<Connection>();
     OpenResult result{Opened::Ok, {}};

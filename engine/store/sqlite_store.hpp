@@ -71,6 +71,9 @@ class SqliteStore : public Store {
   private:
     struct Connection;
     void Open();
+    // The save's lock file (`save.db.lock`), held while a store of this process plays from the
+    // save; false when another copy of the game holds it.
+    bool TakePlayLock();
     void Look();
     void SetAside(const std::string& detail);
     // Reads the save into an in-memory store without changing anything at its path.
@@ -105,7 +108,11 @@ class SqliteStore : public Store {
     Options options_;
     std::chrono::steady_clock::time_point nextCopy_{};
     std::chrono::steady_clock::time_point readsUntil_{};
+    std::string playLock_;  // the lock file held, or empty
 };
+
+// The lock file a game playing from `save` holds: "save.db" is held through "save.db.lock".
+std::filesystem::path PlayLockOf(const std::filesystem::path& save);
 
 // The last good copy of the save at `save`: "save.db" keeps it in "save.db.backup".
 std::filesystem::path GoodCopyOf(const std::filesystem::path& save);

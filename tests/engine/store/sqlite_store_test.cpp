@@ -485,3 +485,50 @@ TEST_F(SaveFile, LogStaysSmallWhileTheGameReadsBetweenItsWrites) {
 }
 
 }  // namespace
+
+// Two copies of the game on one save would each write their own progress over the other's:
+// while one plays from it, another process's copy reads it and keeps nothing; once the first
+// has closed, the next plays from it.
+TEST_F(SaveFile, AnotherCopyOfTheGamePlayingFromTheSaveLeavesItReadOnlyUntilItCloses) {
+    SqliteStore(path).SetInt("Coins", 120);
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        char go = 0;
+        {
+            SqliteStore playing(path);
+            playing.SetInt("Coins", 200);
+            (void)!write(toParent[1], "p", 1);
+            (void)!read(toChild[0], &go, 1);  // plays on until the parent has looked
+        }
+        (void)!write(toParent[1], "c", 1);
+        _exit(0);
+    }
+    char said = 0;
+    ASSERT_EQ(read(toParent[0], &said, 1), 1);
+
+    ::testing::internal::CaptureStderr();
+    {
+        SqliteStore second(path);
+        EXPECT_TRUE(second.readOnly());
+        EXPECT_FALSE(second.persistent());
+        EXPECT_EQ(second.GetInt("Coins"), 200) << "it plays from what the save holds";
+        second.SetInt("Coins", 5);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("another copy of the game"), std::string::npos) << err;
+
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    ASSERT_EQ(read(toParent[0], &said, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
+
+    SqliteStore after(path);
+    EXPECT_TRUE(after.persistent()) << "the first copy has closed";
+    EXPECT_EQ(after.GetInt("Coins"), 200) << "the second copy's progress was not kept";
+}
