@@ -29,9 +29,11 @@ constexpr unsigned short kWalkFlag = 1;
 constexpr int kLayersPerTile = 4;
 constexpr int kQueryNodes = 4096;
 constexpr int kMaxPathPolys = 256;
-// Detour's tile cache re-carves at most 64 tiles per batch of obstacle requests and drops the
-// rest; one request touches up to 8 tiles, so a batch is carved after 8 requests.
-constexpr int kRequestsPerBatch = 64 / DT_MAX_TOUCHED_TILES;
+// Detour's tile cache takes at most 64 obstacle requests per batch, and re-carves at most 64
+// tiles for them, dropping the rest: a batch is carved before either would be passed. Tiles
+// that several requests of a batch reach are carved once.
+constexpr int kRequestsPerBatch = 64;
+constexpr std::size_t kTilesPerBatch = 64;
 
 // The layers stay small (a tile is a few kilobytes): keeping them as they are is cheaper than
 // squeezing them.
@@ -100,6 +102,10 @@ struct NavWorld::Impl {
     ObstacleId nextObstacle = 1;
     bool pending = false;
     int queued = 0;  // obstacle requests since the tile cache last carved
+    std::vector<dtCompressedTileRef> batchTiles;  // the tiles they reach
+    // A piece no larger than a tile reaches at most 2 x 2 columns of up to 4 layers each; a
+    // query this large leaves none out.
+    static constexpr int kMaxTouchedAsked = 32;
     int rebuiltTiles = 0;
     std::vector<int> waiting;  // tiles that do not show `input` yet, in order
     unsigned version = 0;
@@ -132,10 +138,16 @@ struct NavWorld::Impl {
         for (int guard = 0; !upToDate && guard < 1 << 20; ++guard)
             cache->update(0, mesh.get(), &upToDate);
         queued = 0;
+        batchTiles.clear();
     }
+    // `touched`: the tiles the request reaches (or more: too many only carves a batch sooner).
     template <class Add>
-    bool Request(Add&& add) {
-        if (queued >= kRequestsPerBatch) Drain();
+    bool Request(const dtCompressedTileRef* touched, int ntouched, Add&& add) {
+        std::size_t fresh = 0;
+        for (int i = 0; i < ntouched; ++i)
+            if (std::find(batchTiles.begin(), batchTiles.end(), touched[i]) == batchTiles.end())
+                ++fresh;
+        if (queued >= kRequestsPerBatch || batchTiles.size() + fresh > kTilesPerBatch) Drain();
         dtStatus st = add();
         if (dtStatusFailed(st) && dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) {
             Drain();
@@ -143,10 +155,39 @@ struct NavWorld::Impl {
         }
         if (dtStatusFailed(st)) return false;
         ++queued;
+        for (int i = 0; i < ntouched; ++i)
+            if (std::find(batchTiles.begin(), batchTiles.end(), touched[i]) == batchTiles.end())
+                batchTiles.push_back(touched[i]);
         return true;
     }
     bool Add(NavObstaclePiece& p) {
-        return Request([&] {
+        // The bounds the tile cache gives the piece (a turned box reaches out to its corners'
+        // circle), a cell wider on every side.
+        float bmin[3], bmax[3];
+        if (p.kind == NavObstaclePiece::Cylinder) {
+            const float lo[3] = {p.a[0] - p.radius, p.a[1], p.a[2] - p.radius};
+            const float hi[3] = {p.a[0] + p.radius, p.a[1] + p.height, p.a[2] + p.radius};
+            dtVcopy(bmin, lo);
+            dtVcopy(bmax, hi);
+        } else if (p.kind == NavObstaclePiece::Box) {
+            dtVcopy(bmin, p.a);
+            dtVcopy(bmax, p.b);
+        } else {
+            const float r = 1.42f * std::max(p.b[0], p.b[2]);
+            const float lo[3] = {p.a[0] - r, p.a[1] - p.b[1], p.a[2] - r};
+            const float hi[3] = {p.a[0] + r, p.a[1] + p.b[1], p.a[2] + r};
+            dtVcopy(bmin, lo);
+            dtVcopy(bmax, hi);
+        }
+        const float pad = settings.cellSize;
+        for (int i = 0; i < 3; ++i) {
+            bmin[i] -= pad;
+            bmax[i] += pad;
+        }
+        dtCompressedTileRef touched[kMaxTouchedAsked];
+        int ntouched = 0;
+        cache->queryTiles(bmin, bmax, touched, &ntouched, kMaxTouchedAsked);
+        return Request(touched, ntouched, [&] {
             if (p.kind == NavObstaclePiece::Cylinder)
                 return cache->addObstacle(p.a, p.radius, p.height, &p.ref);
             if (p.kind == NavObstaclePiece::Box) return cache->addBoxObstacle(p.a, p.b, &p.ref);
@@ -154,7 +195,11 @@ struct NavWorld::Impl {
         });
     }
     void Remove(const NavObstaclePiece& p) {
-        Request([&] { return cache->removeObstacle(p.ref); });
+        const dtTileCacheObstacle* ob = cache->getObstacleByRef(p.ref);
+        // One not yet carved has no tiles of its own: its request's batch holds them.
+        const dtCompressedTileRef* touched = ob ? ob->touched : nullptr;
+        const int ntouched = ob ? ob->ntouched : 0;
+        Request(touched, ntouched, [&] { return cache->removeObstacle(p.ref); });
     }
     // Builds the given tiles again from `next`; false (the mesh half rebuilt) when one fails.
     bool RebuildTiles(const std::vector<int>& tiles, const NavBuildInput& next);
@@ -180,6 +225,7 @@ void NavWorld::Clear() {
     m.waiting.clear();
     m.pending = false;
     m.queued = 0;
+    m.batchTiles.clear();
     m.rebuiltTiles = 0;
     ++m.version;
 }
