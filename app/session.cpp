@@ -13,6 +13,7 @@
 #include "engine/store/memory_store.hpp"
 #include "engine/store/prefs.hpp"
 #include "engine/store/sqlite_store.hpp"
+#include "game/services/sound_bank.hpp"
 
 namespace cafe::app {
 
@@ -105,6 +106,13 @@ Session::Session(std::unique_ptr<engine::Store> store, const engine::ServiceSett
         engine::Prefs::Use(nullptr);
         throw;
     }
+#ifndef __EMSCRIPTEN__
+    // Each is made once a process (a function's static, which another caller waits for).
+    sounds_ = std::thread([] {
+        SoundBank::Effects();
+        SoundBank::MusicLoop();
+    });
+#endif
 }
 
 bool OpenSceneOption(Session& session, const std::string& scene, std::string_view command,
@@ -138,6 +146,7 @@ bool OpenSceneOption(Session& session, const std::string& scene, std::string_vie
 }
 
 Session::~Session() {
+    if (sounds_.joinable()) sounds_.join();
     // Behaviours may still write their keys while the scene goes away.
     engine_.reset();
     engine::Services::Reset();

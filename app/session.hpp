@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace CLI {
@@ -65,6 +66,9 @@ class Session {
     std::unique_ptr<engine::Store> store_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<engine::SceneFiles> scenes_;
+    // Makes the cafe's sounds (several milliseconds) while the scene loads, so that the frame
+    // whose sound manager first asks for them finds them made.
+    std::thread sounds_;
 };
 
 // Opens the scene a `--scene` option names and runs its start steps: a build index ("2"), or

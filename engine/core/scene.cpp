@@ -291,6 +291,9 @@ void Scene::RunStep(StepPass pass) {
     // switched on again during the pass runs in it if its place is still ahead; `next` keeps
     // one switched off and on again in its own step from running twice.
     std::size_t next = 0;
+    // Those found without the step are taken out together after the pass: one by one, each
+    // moved the rest of the list down (a whole cafe's first frame finds thousands).
+    std::size_t lacking = 0;
     list.walking = true;
     for (list.at = 0; list.at < static_cast<std::ptrdiff_t>(list.slots.size()); ++list.at) {
         const std::size_t slot = list.slots[static_cast<std::size_t>(list.at)];
@@ -312,9 +315,16 @@ void Scene::RunStep(StepPass pass) {
                 break;
         }
         // The step may have destroyed the behaviour (it is then unlisted before it goes).
-        if (behaviours_[slot] == b && b->lacksStep(step)) Unlist(list, slot);
+        if (behaviours_[slot] == b && b->lacksStep(step)) ++lacking;
     }
     list.walking = false;
+    if (lacking > 0)
+        list.slots.erase(std::remove_if(list.slots.begin(), list.slots.end(),
+                                        [this, step](std::size_t slot) {
+                                            const Behaviour* b = behaviours_[slot];
+                                            return b && b->lacksStep(step);
+                                        }),
+                         list.slots.end());
 }
 
 template <class Step>

@@ -1,7 +1,10 @@
 #include "engine/nav/navcache.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/core/cache_file.hpp"
 
@@ -58,15 +61,43 @@ std::uint64_t Check(const std::vector<std::uint8_t>& payload) {
 // "CAFENAVM", the layout of the header, the payload's hash.
 constexpr CacheFileKind kKind{{'C', 'A', 'F', 'E', 'N', 'A', 'V', 'M'}, 1, &Check};
 
+// "CAFENAVT": the tiles of a switch.
+constexpr CacheFileKind kTilesKind{{'C', 'A', 'F', 'E', 'N', 'A', 'V', 'T'}, 1, &Check};
+constexpr const char* kTilesEnd = ".tiles";
+
 // A file name of letters, digits, '-' and '_' only.
-std::string FileName(const std::string& name) {
+std::string FileStem(const std::string& name) {
     std::string out = "nav-";
     for (char c : name) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') || c == '-' || c == '_';
         out += plain ? c : '_';
     }
-    return out + ".bake";
+    return out;
+}
+
+// The scene's files of kept tiles beyond the newest `keep` are taken away.
+void PruneTiles(const std::filesystem::path& folder, const std::string& stem, int keep) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> found;
+    const std::string prefix = stem + "-";
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // The stem, a dash, sixteen digits of the key, the ending: another scene's stem may
+        // begin as this one's does, never with the same length.
+        if (name.size() != prefix.size() + 16 + std::strlen(kTilesEnd) ||
+            name.rfind(prefix, 0) != 0 ||
+            name.compare(name.size() - std::strlen(kTilesEnd), std::string::npos, kTilesEnd) != 0)
+            continue;
+        std::error_code timeError;
+        const fs::file_time_type written = fs::last_write_time(it->path(), timeError);
+        if (!timeError) found.emplace_back(written, it->path());
+    }
+    if (static_cast<int>(found.size()) <= keep) return;
+    std::sort(found.begin(), found.end());
+    for (std::size_t i = 0; i + static_cast<std::size_t>(keep) < found.size(); ++i)
+        fs::remove(found[i].second, ec);
 }
 
 }  // namespace
@@ -93,10 +124,29 @@ std::uint64_t NavBuildKey(const NavBuildInput& input, const NavBuildSettings& se
 std::filesystem::path NavBuildCache::DefaultFolder() { return UserCacheFolder(); }
 
 NavBuildCache::NavBuildCache(std::filesystem::path folder, const std::string& name)
-    : folder_(std::move(folder)), name_(FileName(name)) {}
+    : folder_(std::move(folder)), name_(FileStem(name)) {}
 
 std::filesystem::path NavBuildCache::path() const {
-    return folder_.empty() ? std::filesystem::path() : folder_ / name_;
+    return folder_.empty() ? std::filesystem::path() : folder_ / (name_ + ".bake");
+}
+
+std::filesystem::path NavBuildCache::tilesPath(std::uint64_t key) const {
+    if (folder_.empty()) return {};
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(key));
+    return folder_ / (name_ + "-" + hex + kTilesEnd);
+}
+
+bool NavBuildCache::ReadTiles(std::uint64_t key, std::vector<std::uint8_t>& payload) const {
+    if (folder_.empty()) return false;
+    return ReadCacheFile(tilesPath(key), kTilesKind, key, payload);
+}
+
+bool NavBuildCache::WriteTiles(std::uint64_t key, const std::vector<std::uint8_t>& payload) const {
+    if (folder_.empty()) return false;
+    if (!WriteCacheFile(tilesPath(key), kTilesKind, key, payload)) return false;
+    PruneTiles(folder_, name_, kKeptTileSets);
+    return true;
 }
 
 bool NavBuildCache::Read(std::uint64_t key, std::vector<std::uint8_t>& payload) const {

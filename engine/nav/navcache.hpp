@@ -36,6 +36,15 @@ class NavBuildCache {
     // file). False, with nothing left behind, when the folder cannot be written.
     bool Write(std::uint64_t key, const std::vector<std::uint8_t>& payload) const;
 
+    // The layers of the tiles that a switch built again, kept for the input they were built
+    // from (`key`, as NavBuildKey makes it): one small file for each, so that the same switch
+    // at a later start (a save's purchases restored while the scene opens) reads its tiles
+    // instead of rasterizing them. The newest kKeptTileSets files of a scene are kept.
+    std::filesystem::path tilesPath(std::uint64_t key) const;
+    bool ReadTiles(std::uint64_t key, std::vector<std::uint8_t>& payload) const;
+    bool WriteTiles(std::uint64_t key, const std::vector<std::uint8_t>& payload) const;
+    static constexpr int kKeptTileSets = 64;
+
   private:
     std::filesystem::path folder_;
     std::string name_;

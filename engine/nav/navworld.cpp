@@ -29,9 +29,11 @@ constexpr unsigned short kWalkFlag = 1;
 constexpr int kLayersPerTile = 4;
 constexpr int kQueryNodes = 4096;
 constexpr int kMaxPathPolys = 256;
-// Detour's tile cache re-carves at most 64 tiles per batch of obstacle requests and drops the
-// rest; one request touches up to 8 tiles, so a batch is carved after 8 requests.
-constexpr int kRequestsPerBatch = 64 / DT_MAX_TOUCHED_TILES;
+// Detour's tile cache takes at most 64 obstacle requests per batch, and re-carves at most 64
+// tiles for them, dropping the rest: a batch is carved before either would be passed. Tiles
+// that several requests of a batch reach are carved once.
+constexpr int kRequestsPerBatch = 64;
+constexpr std::size_t kTilesPerBatch = 64;
 
 // The layers stay small (a tile is a few kilobytes): keeping them as they are is cheaper than
 // squeezing them.
@@ -100,6 +102,10 @@ struct NavWorld::Impl {
     ObstacleId nextObstacle = 1;
     bool pending = false;
     int queued = 0;  // obstacle requests since the tile cache last carved
+    std::vector<dtCompressedTileRef> batchTiles;  // the tiles they reach
+    // A piece no larger than a tile reaches at most 2 x 2 columns of up to 4 layers each; a
+    // query this large leaves none out.
+    static constexpr int kMaxTouchedAsked = 32;
     int rebuiltTiles = 0;
     std::vector<int> waiting;  // tiles that do not show `input` yet, in order
     unsigned version = 0;
@@ -107,6 +113,17 @@ struct NavWorld::Impl {
     NavBuildCache keep;
     bool fromCache = false;
     bool distrustKept = false;  // building over kept layers that did not build
+    // The layers of tiles built again for `input`, by tile: read from the cache folder when a
+    // switch begins (`keptTiles`), and those rasterized since (`madeTiles`), written there once
+    // the switch's last tile is in place.
+    using TileLayers = std::vector<std::vector<std::uint8_t>>;
+    std::uint64_t tilesKey = 0;
+    std::unordered_map<int, TileLayers> keptTiles, madeTiles;
+    int tilesRead = 0;  // tiles the last StepRebuild took from keptTiles
+
+    // The kept tiles of the input `key` names (read when it is not the one already held).
+    void KeepTilesFor(std::uint64_t key);
+    void WriteMadeTiles();
 
     // An empty tile cache and mesh for the grid; empty text on success, else what is wrong.
     std::string MakeEmpty();
@@ -121,10 +138,16 @@ struct NavWorld::Impl {
         for (int guard = 0; !upToDate && guard < 1 << 20; ++guard)
             cache->update(0, mesh.get(), &upToDate);
         queued = 0;
+        batchTiles.clear();
     }
+    // `touched`: the tiles the request reaches (or more: too many only carves a batch sooner).
     template <class Add>
-    bool Request(Add&& add) {
-        if (queued >= kRequestsPerBatch) Drain();
+    bool Request(const dtCompressedTileRef* touched, int ntouched, Add&& add) {
+        std::size_t fresh = 0;
+        for (int i = 0; i < ntouched; ++i)
+            if (std::find(batchTiles.begin(), batchTiles.end(), touched[i]) == batchTiles.end())
+                ++fresh;
+        if (queued >= kRequestsPerBatch || batchTiles.size() + fresh > kTilesPerBatch) Drain();
         dtStatus st = add();
         if (dtStatusFailed(st) && dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) {
             Drain();
@@ -132,10 +155,39 @@ struct NavWorld::Impl {
         }
         if (dtStatusFailed(st)) return false;
         ++queued;
+        for (int i = 0; i < ntouched; ++i)
+            if (std::find(batchTiles.begin(), batchTiles.end(), touched[i]) == batchTiles.end())
+                batchTiles.push_back(touched[i]);
         return true;
     }
     bool Add(NavObstaclePiece& p) {
-        return Request([&] {
+        // The bounds the tile cache gives the piece (a turned box reaches out to its corners'
+        // circle), a cell wider on every side.
+        float bmin[3], bmax[3];
+        if (p.kind == NavObstaclePiece::Cylinder) {
+            const float lo[3] = {p.a[0] - p.radius, p.a[1], p.a[2] - p.radius};
+            const float hi[3] = {p.a[0] + p.radius, p.a[1] + p.height, p.a[2] + p.radius};
+            dtVcopy(bmin, lo);
+            dtVcopy(bmax, hi);
+        } else if (p.kind == NavObstaclePiece::Box) {
+            dtVcopy(bmin, p.a);
+            dtVcopy(bmax, p.b);
+        } else {
+            const float r = 1.42f * std::max(p.b[0], p.b[2]);
+            const float lo[3] = {p.a[0] - r, p.a[1] - p.b[1], p.a[2] - r};
+            const float hi[3] = {p.a[0] + r, p.a[1] + p.b[1], p.a[2] + r};
+            dtVcopy(bmin, lo);
+            dtVcopy(bmax, hi);
+        }
+        const float pad = settings.cellSize;
+        for (int i = 0; i < 3; ++i) {
+            bmin[i] -= pad;
+            bmax[i] += pad;
+        }
+        dtCompressedTileRef touched[kMaxTouchedAsked];
+        int ntouched = 0;
+        cache->queryTiles(bmin, bmax, touched, &ntouched, kMaxTouchedAsked);
+        return Request(touched, ntouched, [&] {
             if (p.kind == NavObstaclePiece::Cylinder)
                 return cache->addObstacle(p.a, p.radius, p.height, &p.ref);
             if (p.kind == NavObstaclePiece::Box) return cache->addBoxObstacle(p.a, p.b, &p.ref);
@@ -143,10 +195,17 @@ struct NavWorld::Impl {
         });
     }
     void Remove(const NavObstaclePiece& p) {
-        Request([&] { return cache->removeObstacle(p.ref); });
+        const dtTileCacheObstacle* ob = cache->getObstacleByRef(p.ref);
+        // One not yet carved has no tiles of its own: its request's batch holds them.
+        const dtCompressedTileRef* touched = ob ? ob->touched : nullptr;
+        const int ntouched = ob ? ob->ntouched : 0;
+        Request(touched, ntouched, [&] { return cache->removeObstacle(p.ref); });
     }
     // Builds the given tiles again from `next`; false (the mesh half rebuilt) when one fails.
     bool RebuildTiles(const std::vector<int>& tiles, const NavBuildInput& next);
+    // The layers of `tile` as `input` has it: kept ones when there are, else rasterized (and
+    // noted to be kept).
+    bool LayersOf(int tile, const NavTileRasterizer& rasterizer, std::vector<NavLayerData>& layers);
     // Carves again the obstacles that reach the given tiles: Detour keeps the tiles an obstacle
     // was carved into, and a tile built again is a new tile to it.
     void Recarve(const std::vector<int>& tiles);
@@ -157,6 +216,7 @@ NavWorld::~NavWorld() = default;
 
 void NavWorld::Clear() {
     Impl& m = *impl_;
+    m.WriteMadeTiles();
     m.query.reset();
     m.cache.reset();
     m.mesh.reset();
@@ -165,6 +225,7 @@ void NavWorld::Clear() {
     m.waiting.clear();
     m.pending = false;
     m.queued = 0;
+    m.batchTiles.clear();
     m.rebuiltTiles = 0;
     ++m.version;
 }
@@ -175,6 +236,7 @@ const NavBuildSettings& NavWorld::settings() const { return impl_->settings; }
 unsigned NavWorld::version() const { return impl_->version; }
 unsigned NavWorld::generation() const { return impl_->generation; }
 int NavWorld::rebuiltTiles() const { return impl_->rebuiltTiles; }
+int NavWorld::tilesReadFromCache() const { return impl_->tilesRead; }
 dtNavMesh* NavWorld::mesh() { return impl_->mesh.get(); }
 dtNavMeshQuery* NavWorld::query() { return impl_->query.get(); }
 const dtQueryFilter* NavWorld::filter() const { return &impl_->filter; }
@@ -221,6 +283,98 @@ std::string NavWorld::Impl::MakeEmpty() {
     return {};
 }
 
+namespace {
+
+// Exactly layer `i` of tile (x, z), its cells kept plain (heights, areas, borders).
+bool LayerFits(const std::uint8_t* data, std::size_t size, int x, int z, int i) {
+    const auto headerSize = static_cast<std::size_t>(dtAlign4(sizeof(dtTileCacheLayerHeader)));
+    if (size < headerSize) return false;
+    dtTileCacheLayerHeader h;
+    std::memcpy(&h, data, sizeof(h));
+    return h.magic == DT_TILECACHE_MAGIC && h.version == DT_TILECACHE_VERSION && h.tx == x &&
+           h.ty == z && h.tlayer == i &&
+           size == headerSize + static_cast<std::size_t>(h.width) * h.height * 3;
+}
+
+constexpr std::uint64_t kLayout = (std::uint64_t{DT_TILECACHE_MAGIC} << 32) ^
+                                  (std::uint64_t{DT_TILECACHE_VERSION} << 16) ^
+                                  std::uint64_t{DT_NAVMESH_VERSION};
+
+}  // namespace
+
+// The kept tiles of a switch: the grid's tile counts, then for each tile its number, its
+// number of layers and each layer's size and bytes.
+void NavWorld::Impl::KeepTilesFor(std::uint64_t key) {
+    if (key == tilesKey) return;
+    WriteMadeTiles();
+    tilesKey = key;
+    keptTiles.clear();
+    std::vector<std::uint8_t> payload;
+    if (!keep.ReadTiles(key, payload)) return;
+    std::size_t at = 0;
+    auto get = [&](void* out, std::size_t size) {
+        if (payload.size() - at < size) return false;
+        std::memcpy(out, payload.data() + at, size);
+        at += size;
+        return true;
+    };
+    std::int32_t tx = 0, tz = 0;
+    if (!get(&tx, sizeof(tx)) || !get(&tz, sizeof(tz)) || tx != grid.tilesX || tz != grid.tilesZ)
+        return;
+    while (at < payload.size()) {
+        std::int32_t tile = 0;
+        std::uint8_t count = 0;
+        if (!get(&tile, sizeof(tile)) || !get(&count, 1) || tile < 0 ||
+            tile >= grid.tilesX * grid.tilesZ || count > kLayersPerTile) {
+            keptTiles.clear();
+            return;
+        }
+        TileLayers layers(count);
+        for (int i = 0; i < count; ++i) {
+            std::uint32_t size = 0;
+            if (!get(&size, sizeof(size)) || payload.size() - at < size ||
+                !LayerFits(payload.data() + at, size, tile % grid.tilesX, tile / grid.tilesX, i)) {
+                keptTiles.clear();
+                return;
+            }
+            layers[static_cast<std::size_t>(i)].assign(payload.data() + at,
+                                                       payload.data() + at + size);
+            at += size;
+        }
+        keptTiles[tile] = std::move(layers);
+    }
+}
+
+void NavWorld::Impl::WriteMadeTiles() {
+    if (madeTiles.empty()) return;
+    for (auto& entry : madeTiles) keptTiles[entry.first] = std::move(entry.second);
+    madeTiles.clear();
+    std::vector<int> order;
+    order.reserve(keptTiles.size());
+    for (const auto& entry : keptTiles) order.push_back(entry.first);
+    std::sort(order.begin(), order.end());
+    std::vector<std::uint8_t> payload;
+    auto put = [&](const void* data, std::size_t size) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        payload.insert(payload.end(), p, p + size);
+    };
+    const std::int32_t counts[2] = {grid.tilesX, grid.tilesZ};
+    put(counts, sizeof(counts));
+    for (int tile : order) {
+        const TileLayers& layers = keptTiles[tile];
+        const std::int32_t t = tile;
+        const auto count = static_cast<std::uint8_t>(layers.size());
+        put(&t, sizeof(t));
+        put(&count, 1);
+        for (const auto& layer : layers) {
+            const auto size = static_cast<std::uint32_t>(layer.size());
+            put(&size, sizeof(size));
+            put(layer.data(), layer.size());
+        }
+    }
+    keep.WriteTiles(tilesKey, payload);
+}
+
 // The kept layers: the grid's tile counts, then for every tile in order its number of layers
 // and each layer's size and bytes (as the rasterizer made them).
 bool NavWorld::Impl::AddKeptLayers(const std::vector<std::uint8_t>& payload) {
@@ -244,13 +398,7 @@ bool NavWorld::Impl::AddKeptLayers(const std::vector<std::uint8_t>& payload) {
                 if (!get(&size, sizeof(size)) || size < static_cast<std::uint32_t>(headerSize) ||
                     payload.size() - at < size)
                     return false;
-                dtTileCacheLayerHeader h;
-                std::memcpy(&h, payload.data() + at, sizeof(h));
-                // Exactly a layer of this tile, its cells kept plain (heights, areas, borders).
-                if (h.magic != DT_TILECACHE_MAGIC || h.version != DT_TILECACHE_VERSION ||
-                    h.tx != x || h.ty != z || h.tlayer != i ||
-                    size != static_cast<std::uint32_t>(headerSize + h.width * h.height * 3))
-                    return false;
+                if (!LayerFits(payload.data() + at, size, x, z, i)) return false;
                 auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
                 if (!data) return false;
                 std::memcpy(data, payload.data() + at, size);
@@ -282,9 +430,6 @@ bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& setting
     const NavGrid& g = m.grid;
     const int tiles = g.tilesX * g.tilesZ;
 
-    constexpr std::uint64_t kLayout = (std::uint64_t{DT_TILECACHE_MAGIC} << 32) ^
-                                      (std::uint64_t{DT_TILECACHE_VERSION} << 16) ^
-                                      std::uint64_t{DT_NAVMESH_VERSION};
     const std::uint64_t key = m.keep.enabled() ? NavBuildKey(input, settings, kLayout) : 0;
     std::vector<std::uint8_t> kept;
     if (m.keep.enabled() && !m.distrustKept && m.keep.Read(key, kept)) {
@@ -369,6 +514,8 @@ bool NavWorld::BeginRebuild(const NavBuildInput& input, const NavBuildSettings& 
     m.waiting = std::move(all);
     m.input = input;
     m.rebuiltTiles = 0;
+    if (m.keep.enabled() && !m.waiting.empty())
+        m.KeepTilesFor(NavBuildKey(input, settings, kLayout));
     return true;
 }
 
@@ -377,6 +524,7 @@ int NavWorld::waitingTiles() const { return static_cast<int>(impl_->waiting.size
 bool NavWorld::StepRebuild(int count) {
     Impl& m = *impl_;
     m.rebuiltTiles = 0;
+    m.tilesRead = 0;
     if (!m.mesh || m.waiting.empty() || count <= 0) return false;
     const std::size_t n = std::min(m.waiting.size(), static_cast<std::size_t>(count));
     const std::vector<int> tiles(m.waiting.begin(), m.waiting.begin() + static_cast<long>(n));
@@ -392,6 +540,7 @@ bool NavWorld::StepRebuild(int count) {
     m.pending = false;
     m.rebuiltTiles = static_cast<int>(n);
     ++m.version;
+    if (m.waiting.empty()) m.WriteMadeTiles();
     return true;
 }
 
@@ -399,9 +548,10 @@ bool NavWorld::Impl::RebuildTiles(const std::vector<int>& tiles, const NavBuildI
     constexpr int kMaxLayersAt = 32;
     NavTileRasterizer rasterizer(next, settings, grid);
     std::vector<NavLayerData> layers;
+    tilesRead = 0;
     for (int t : tiles) {
         const int tx = t % grid.tilesX, tz = t / grid.tilesX;
-        if (!rasterizer.Rasterize(tx, tz, compressor, layers).empty()) return false;
+        if (!LayersOf(t, rasterizer, layers)) return false;
         dtCompressedTileRef stored[kMaxLayersAt];
         const int nstored = cache->getTilesAt(tx, tz, stored, kMaxLayersAt);
         for (int i = 0; i < nstored; ++i) cache->removeTile(stored[i], nullptr, nullptr);
@@ -419,7 +569,40 @@ bool NavWorld::Impl::RebuildTiles(const std::vector<int>& tiles, const NavBuildI
                 return false;
             }
         }
-        if (dtStatusFailed(cache->buildNavMeshTilesAt(tx, tz, mesh.get()))) return false;
+        if (dtStatusFailed(cache->buildNavMeshTilesAt(tx, tz, mesh.get()))) {
+            // Kept layers that pass every check yet do not build are not used again.
+            keptTiles.clear();
+            madeTiles.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NavWorld::Impl::LayersOf(int tile, const NavTileRasterizer& rasterizer,
+                              std::vector<NavLayerData>& layers) {
+    layers.clear();
+    if (auto kept = keptTiles.find(tile); kept != keptTiles.end()) {
+        for (const auto& layer : kept->second) {
+            auto* data = static_cast<unsigned char*>(dtAlloc(layer.size(), DT_ALLOC_PERM));
+            if (!data) {
+                for (NavLayerData& l : layers) dtFree(l.data);
+                layers.clear();
+                return false;
+            }
+            std::memcpy(data, layer.data(), layer.size());
+            layers.push_back({data, static_cast<int>(layer.size())});
+        }
+        ++tilesRead;
+        return true;
+    }
+    if (!rasterizer.Rasterize(tile % grid.tilesX, tile / grid.tilesX, compressor, layers).empty())
+        return false;
+    if (keep.enabled()) {
+        TileLayers& made = madeTiles[tile];
+        made.clear();
+        for (const NavLayerData& l : layers)
+            made.emplace_back(l.data, l.data + static_cast<std::size_t>(l.size));
     }
     return true;
 }

@@ -32,7 +32,8 @@ class NavWorld {
     // when the input or the settings cannot make one; the world is then empty.
     bool Build(const NavBuildInput& input, const NavBuildSettings& settings = {});
     // Where a whole build keeps its layers and looks for those of an earlier one made from the
-    // same input and settings (none by default). The mesh comes out the same either way.
+    // same input and settings (none by default), and where the tiles a switch builds again are
+    // kept for the input they were built from. The mesh comes out the same either way.
     void KeepBuilds(NavBuildCache cache);
     // The last whole build read its layers from the cache instead of rasterizing the tiles.
     bool builtFromCache() const;
@@ -55,6 +56,9 @@ class NavWorld {
     int waitingTiles() const;
     // The tiles the last Build, Rebuild or StepRebuild made (all of them for a Build).
     int rebuiltTiles() const;
+    // Of the tiles the last StepRebuild or Rebuild made, those whose layers were read from the
+    // cache folder (kept by an earlier switch to the same input) instead of rasterized.
+    int tilesReadFromCache() const;
     void Clear();
     bool built() const;
     const std::string& error() const;

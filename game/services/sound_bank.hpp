@@ -2,7 +2,8 @@
 // The cafe's own sounds, made in code the first time they are asked for and kept for the rest
 // of the process: one for each cue and the quest's fanfare (about two milliseconds) and the
 // calm music loop (about five), each with its cap of voices at once and its gap between
-// starts. The sound manager asks for them once the first frame is drawn.
+// starts. The sound manager asks for them once the first frame is drawn; a session of the
+// `cafe` command makes them ahead on another thread while its scene loads.
 #include <vector>
 
 #include "engine/audio/sound.hpp"

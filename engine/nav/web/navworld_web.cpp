@@ -294,6 +294,7 @@ unsigned NavWorld::generation() const { return impl_->generation; }
 // made whole.
 void NavWorld::KeepBuilds(NavBuildCache) {}
 bool NavWorld::builtFromCache() const { return false; }
+int NavWorld::tilesReadFromCache() const { return 0; }
 
 bool NavWorld::FindNearest(Vector3 p, Vector3 e, Vector3& point, NavPolyRef* ref) {
     Impl& m = *impl_;

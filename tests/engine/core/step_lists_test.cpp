@@ -262,3 +262,38 @@ TEST_F(StepLists, BehavioursOffForLongAndDestroyedAroundThemKeepTheirOrder) {
     expected.push_back("last.Update");
     EXPECT_EQ(expected, Take());
 }
+
+TEST_F(StepLists, BehavioursFoundWithoutAStepAndTouchedLaterInThePassStayOut) {
+    // Those found without the step leave the list together at the end of the pass: a later
+    // step of the same pass that switches them off and on, destroys one, or wakes a new one
+    // in between must leave the others' order as it was.
+    std::vector<Silent*> quiet;
+    for (int i = 0; i < 6; ++i) {
+        quiet.push_back(&engine.scene().Create("q" + std::to_string(i)).AddComponent<Silent>());
+        Add("u" + std::to_string(i), "U");
+    }
+    auto& actor = engine.scene().Create("actor").AddComponent<Actor>();
+    Add("tail", "U");
+    actor.act = [&] {
+        quiet[1]->set_enabled(false);
+        quiet[1]->set_enabled(true);
+        quiet[2]->gameObject().SetActive(false);
+        quiet[2]->gameObject().SetActive(true);
+        engine.scene().Destroy(quiet[3]->gameObject());
+        Add("woken", "U");
+    };
+    Steps first;
+    for (int i = 0; i < 6; ++i) first.push_back("u" + std::to_string(i) + ".Update");
+    first.push_back("actor.Update");
+    Steps later = first;
+    first.push_back("tail.Update");
+    later.push_back("tail.Update");
+    later.push_back("woken.Update");
+    engine.Frame();
+    EXPECT_EQ(first, Take());
+    for (int frame = 0; frame < 2; ++frame) {
+        engine.Frame();
+        EXPECT_EQ(later, Take()) << "frame " << frame;
+    }
+    for (int i : {0, 1, 2, 4, 5}) EXPECT_TRUE(quiet[i]->lacksStep(Behaviour::kUpdate)) << i;
+}

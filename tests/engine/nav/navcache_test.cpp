@@ -196,3 +196,59 @@ TEST_F(NavCacheTest, AFolderThatCannotBeWrittenStillBuilds) {
     EXPECT_EQ(MeshBytesDiffer(world, fresh), "");
     fs::remove(folder);
 }
+
+TEST_F(NavCacheTest, TilesASwitchBuildsAgainAreKeptForTheSameSwitchAtTheNextStart) {
+    NavBuildInput more = kHall;
+    more.obstacles.push_back(NavShape::Box({3, 0.5f, -4}, {2, 1, 1}));
+    ASSERT_TRUE(fresh.Rebuild(more));
+    auto tileFiles = [&] {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".tiles") files.push_back(entry.path());
+        return files;
+    };
+
+    NavWorld first;
+    first.KeepBuilds(Cache());
+    ASSERT_TRUE(first.Build(kHall));
+    ASSERT_TRUE(first.Rebuild(more));
+    const int tiles = first.rebuiltTiles();
+    ASSERT_GT(tiles, 0);
+    EXPECT_EQ(first.tilesReadFromCache(), 0);
+    EXPECT_EQ(MeshBytesDiffer(first, fresh), "");
+    ASSERT_EQ(tileFiles().size(), 1u);
+
+    // The next start: the same first build, the same switch, its tiles a slice at a time.
+    NavWorld second;
+    second.KeepBuilds(Cache());
+    ASSERT_TRUE(second.Build(kHall));
+    ASSERT_TRUE(second.BeginRebuild(more));
+    int read = 0;
+    while (second.waitingTiles() > 0) {
+        ASSERT_TRUE(second.StepRebuild(1));
+        read += second.tilesReadFromCache();
+    }
+    EXPECT_EQ(read, tiles);
+    EXPECT_EQ(MeshBytesDiffer(second, fresh), "");
+
+    // A damaged file is rasterized over, and the mesh is the same.
+    const fs::path file = tileFiles().front();
+    std::vector<char> bytes = ReadAll(file);
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x40);
+    WriteAll(file, bytes);
+    NavWorld third;
+    third.KeepBuilds(Cache());
+    ASSERT_TRUE(third.Build(kHall));
+    ASSERT_TRUE(third.Rebuild(more));
+    EXPECT_EQ(third.tilesReadFromCache(), 0);
+    EXPECT_EQ(MeshBytesDiffer(third, fresh), "");
+
+    // Each other switch keeps its own file; a scene keeps only the newest of them.
+    for (int i = 0; i < NavBuildCache::kKeptTileSets + 2; ++i) {
+        NavBuildInput other = kHall;
+        other.obstacles.push_back(
+            NavShape::Box({-12 + 0.3f * static_cast<float>(i), 0.5f, 6}, {1, 1, 1}));
+        ASSERT_TRUE(third.Rebuild(other));
+    }
+    EXPECT_EQ(static_cast<int>(tileFiles().size()), NavBuildCache::kKeptTileSets);
+}
