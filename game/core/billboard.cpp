@@ -24,7 +24,13 @@ void Billboard::OnEnable() {
 }
 
 void Billboard::LateUpdate() {
-    if (alwaysLookAt && gameObject().activeInHierarchy()) LookAtCamera();
+    if (!alwaysLookAt || !gameObject().activeInHierarchy()) return;
+    const Transform* eye = camera.get();
+    const Turned& t = turned_;
+    if (eye && eye->instanceId() == t.eyeId && eye->version() == t.eyeVersion &&
+        transform().version() == t.ownVersion)
+        return;
+    LookAtCamera();
 }
 
 void Billboard::LookAtCamera() {
@@ -32,7 +38,15 @@ void Billboard::LookAtCamera() {
     const Transform* eye = camera.get();
     if (!eye) return;
     // Along the camera's forward, not at the camera: every panel stays parallel to the screen.
-    transform().LookAt(transform().position() + eye->forward());
+    Transform& self = transform();
+    self.LookAt(self.position() + eye->forward());
+    // Both worked out now, so that any later move of either or of a parent shows in its
+    // version (a move above a transform whose matrix is stale does not reach it).
+    eye->localToWorldMatrix();
+    self.localToWorldMatrix();
+    turned_.eyeId = eye->instanceId();
+    turned_.eyeVersion = eye->version();
+    turned_.ownVersion = self.version();
 }
 
 CAFE_REGISTER(Billboard) {

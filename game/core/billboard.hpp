@@ -20,6 +20,17 @@ class Billboard : public engine::Behaviour {
 
   private:
     void TakeMainCamera();
+    // The versions of the panel's and the camera's transforms after the last turn: while
+    // both hold, the same turn would be made again, so the frame's turn is left out.
+    struct Turned {
+        int eyeId = 0;  // the camera's transform, by instance id
+        unsigned eyeVersion = 0;
+        unsigned ownVersion = 0;
+        Turned() = default;
+        Turned(const Turned&) {}  // a copy has a transform of its own and turns anew
+        Turned& operator=(const Turned&) { return *this; }
+    };
+    Turned turned_;
 };
 
 }  // namespace cafe
