@@ -1,5 +1,7 @@
 #include "game/core/billboard.hpp"
 
+#include <cstring>
+
 #include "engine/core/registry.hpp"
 #include "engine/ui/camera.hpp"
 #include "engine/ui/canvas.hpp"
@@ -25,28 +27,44 @@ void Billboard::OnEnable() {
 
 void Billboard::LateUpdate() {
     if (!alwaysLookAt || !gameObject().activeInHierarchy()) return;
-    const Transform* eye = camera.get();
-    const Turned& t = turned_;
-    if (eye && eye->instanceId() == t.eyeId && eye->version() == t.eyeVersion &&
-        transform().version() == t.ownVersion)
-        return;
+    if (const Transform* eye = camera.get(); eye && StillTurned(*eye)) return;
     LookAtCamera();
+}
+
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+bool Billboard::StillTurned(const Transform& eye) const {
+    const Turned& t = turned_;
+    const Transform& self = transform();
+    const Transform* parent = self.parent();
+    return t.made && eye.instanceId() == t.eyeId &&
+           (parent ? parent->instanceId() : 0) == t.parentId &&
+           SameBits(self.localRotation(), t.local) && SameBits(eye.forward(), t.eyeForward) &&
+           SameBits(self.position(), t.at) &&
+           SameBits(parent ? parent->rotation() : Identity(), t.parentRotation);
 }
 
 void Billboard::LookAtCamera() {
     if (!camera) TakeMainCamera();
     const Transform* eye = camera.get();
     if (!eye) return;
-    // Along the camera's forward, not at the camera: every panel stays parallel to the screen.
     Transform& self = transform();
-    self.LookAt(self.position() + eye->forward());
-    // Both worked out now, so that any later move of either or of a parent shows in its
-    // version (a move above a transform whose matrix is stale does not reach it).
-    eye->localToWorldMatrix();
-    self.localToWorldMatrix();
-    turned_.eyeId = eye->instanceId();
-    turned_.eyeVersion = eye->version();
-    turned_.ownVersion = self.version();
+    const Transform* parent = self.parent();
+    Turned& t = turned_;
+    t.at = self.position();
+    t.eyeForward = eye->forward();
+    t.parentRotation = parent ? parent->rotation() : Identity();
+    // Along the camera's forward, not at the camera: every panel stays parallel to the screen.
+    self.LookAt(t.at + t.eyeForward);
+    t.local = self.localRotation();
+    t.eyeId = eye->instanceId();
+    t.parentId = parent ? parent->instanceId() : 0;
+    t.made = true;
 }
 
 CAFE_REGISTER(Billboard) {

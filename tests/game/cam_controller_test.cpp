@@ -286,6 +286,9 @@ TEST_F(FollowCamera, AlwaysLookingPanelTurnsAgainWhenItOrItsCameraMoved) {
     const unsigned still = bubble.transform().version();
     engine.RunFrames(3);
     EXPECT_EQ(still, bubble.transform().version()) << "nothing moved: no turn written";
+    eye.transform().set_position({3, 9, -6});
+    engine.Frame();
+    EXPECT_EQ(still, bubble.transform().version()) << "the camera only slid: no turn written";
 
     struct Change {
         const char* what;
