@@ -132,8 +132,10 @@ class Animator : public ClipPlayer {
     void SetTriggerByName(const std::string& name) { SetTrigger(name); }
 
   private:
-    // The transitions with their names looked up: per layer, in authored order, those whose
-    // target is a state of that layer (see ReadTables for when they are made).
+    // The transitions with their names looked up: per layer, per state the layer may be in
+    // (none, then each of `states`) and per kind (on a parameter or trigger, on the clip's
+    // end), in authored order, those that may leave that state for a state of that layer (see
+    // ReadTables for when they are made). A step looks only at the list of where it is.
     struct Rule {
         int transition;  // index into `transitions`
         int to;          // the target state
@@ -142,11 +144,11 @@ class Animator : public ClipPlayer {
     };
     struct Resolved {
         bool built = false;
-        std::size_t stateCount = 0, transitionCount = 0;  // what the rules were made from
-        std::vector<int> nameOf;                          // per state
-        std::vector<std::vector<Rule>> byLayer;
-        std::vector<std::string> parameterNames;  // per transition
-        std::vector<const bool*> parameterOf;     // per transition; null: not set yet
+        std::size_t stateCount = 0, transitionCount = 0;      // what the rules were made from
+        std::vector<int> nameOf;                              // per state
+        std::vector<std::vector<std::vector<Rule>>> byLayer;  // [layer][RulesOf(state, onEnd)]
+        std::vector<std::string> parameterNames;              // per transition
+        std::vector<const bool*> parameterOf;                 // per transition; null: not set yet
         Resolved() = default;
         // A copy has parameters of its own to point at.
         Resolved(const Resolved&) {}
@@ -165,6 +167,7 @@ class Animator : public ClipPlayer {
     void TakeTransitions(int index, bool clipEnded);
     void FireEvents(int layer, int state, ClipTime& clip, float dt, int& loopsDone, bool& ended);
     bool Holds(const Rule& rule) const;
+    std::size_t RulesOf(int state, bool onEnd) const;
 
     Resolved resolved_;
     std::vector<AnimatorLayer> layers_;
