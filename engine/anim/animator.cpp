@@ -213,8 +213,7 @@ void Animator::Resolve() {
     for (const AnimatorState& s : states) r.nameOf.push_back(IndexOf(s.name, -1));
     r.parameterNames.clear();
     r.parameterOf.clear();
-    const std::size_t places = (states.size() + 1) * 2;
-    r.byLayer.assign(layers_.size(), std::vector<std::vector<Rule>>(places));
+    std::vector<std::vector<Rule>> lists(layers_.size() * (states.size() + 1) * 2);
     for (std::size_t i = 0; i < transitions.size(); ++i) {
         const AnimatorTransition& t = transitions[i];
         r.parameterNames.push_back(t.parameter);
@@ -235,19 +234,27 @@ void Animator::Resolve() {
             for (int state = -1; state < static_cast<int>(states.size()); ++state)
                 if (from == kFromAny ||
                     (state >= 0 && r.nameOf[static_cast<std::size_t>(state)] == from))
-                    r.byLayer[layer][RulesOf(state, onEnd)].push_back(rule);
+                    lists[RulesOf(static_cast<int>(layer), state, onEnd)].push_back(rule);
         }
     }
+    r.rules.clear();
+    r.first.clear();
+    for (const std::vector<Rule>& list : lists) {
+        r.first.push_back(static_cast<std::uint32_t>(r.rules.size()));
+        r.rules.insert(r.rules.end(), list.begin(), list.end());
+    }
+    r.first.push_back(static_cast<std::uint32_t>(r.rules.size()));
 }
 
-std::size_t Animator::RulesOf(int state, bool onEnd) const {
+std::size_t Animator::RulesOf(int layer, int state, bool onEnd) const {
     // A state that is not among the states the tables were made from leaves by any-state
     // transitions only, as the layer with no state does.
+    const std::size_t places = resolved_.nameOf.size() + 1;
     const std::size_t place =
         state >= 0 && static_cast<std::size_t>(state) < resolved_.nameOf.size()
             ? static_cast<std::size_t>(state) + 1
             : 0;
-    return place * 2 + (onEnd ? 1 : 0);
+    return (static_cast<std::size_t>(layer) * places + place) * 2 + (onEnd ? 1 : 0);
 }
 
 bool Animator::Holds(const Rule& rule) const {
@@ -266,8 +273,9 @@ void Animator::TakeTransitions(int index, bool clipEnded) {
     // A clip event earlier in this frame may have resized the tables.
     const Resolved& r = resolved_;
     if (!ResolvedStillHolds()) Resolve();
-    for (const Rule& rule :
-         r.byLayer[static_cast<std::size_t>(index)][RulesOf(l.state, clipEnded)]) {
+    const std::size_t list = RulesOf(index, l.state, clipEnded);
+    for (std::uint32_t i = r.first[list], end = r.first[list + 1]; i < end; ++i) {
+        const Rule& rule = r.rules[i];
         if (rule.to == l.state) continue;
         if (!rule.onEnd && !Holds(rule)) continue;
         const AnimatorTransition& t = transitions[static_cast<std::size_t>(rule.transition)];

@@ -9,6 +9,7 @@
 //   {from: "Idle", to: "Run", parameter: "isRunning", value: true, duration: 0.1}
 // A transition from "" (or "Any") leaves any state of the target's layer; one with neither
 // parameter nor trigger is taken when the from-state's clip ends (or completes a loop).
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -144,11 +145,13 @@ class Animator : public ClipPlayer {
     };
     struct Resolved {
         bool built = false;
-        std::size_t stateCount = 0, transitionCount = 0;      // what the rules were made from
-        std::vector<int> nameOf;                              // per state
-        std::vector<std::vector<std::vector<Rule>>> byLayer;  // [layer][RulesOf(state, onEnd)]
-        std::vector<std::string> parameterNames;              // per transition
-        std::vector<const bool*> parameterOf;                 // per transition; null: not set yet
+        std::size_t stateCount = 0, transitionCount = 0;  // what the rules were made from
+        std::vector<int> nameOf;                          // per state
+        // All lists in one: list k (RulesOf) is rules[first[k], first[k + 1]).
+        std::vector<Rule> rules;
+        std::vector<std::uint32_t> first;
+        std::vector<std::string> parameterNames;  // per transition
+        std::vector<const bool*> parameterOf;     // per transition; null: not set yet
         Resolved() = default;
         // A copy has parameters of its own to point at.
         Resolved(const Resolved&) {}
@@ -167,7 +170,7 @@ class Animator : public ClipPlayer {
     void TakeTransitions(int index, bool clipEnded);
     void FireEvents(int layer, int state, ClipTime& clip, float dt, int& loopsDone, bool& ended);
     bool Holds(const Rule& rule) const;
-    std::size_t RulesOf(int state, bool onEnd) const;
+    std::size_t RulesOf(int layer, int state, bool onEnd) const;
 
     Resolved resolved_;
     std::vector<AnimatorLayer> layers_;
