@@ -1,5 +1,6 @@
 #include "game/core/billboard.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/registry.hpp"
@@ -32,9 +33,18 @@ void Billboard::LateUpdate() {
 }
 
 namespace {
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+// The same float bit for bit (0 and -0 differ, a NaN equals itself).
+bool SameBits(float a, float b) {
+    std::uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+bool SameBits(Vector3 a, Vector3 b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+bool SameBits(Quaternion a, Quaternion b) {
+    return SameBits(a.w, b.w) && SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
 }
 }  // namespace
 
