@@ -25,7 +25,8 @@ void BuildHud(Engine& e, int panels) {
     for (int i = 0; i < panels; ++i) {
         GameObject& p = e.scene().Create("Panel", &root.transform());
         p.AddComponent<Image>();
-        p.transform().set_position({float(i % 10) * 100 + 50, float(i / 10) * 60 + 50, 0});
+        const int row = i / 10;
+        p.transform().set_position({float(i % 10) * 100 + 50, float(row) * 60 + 50, 0});
         p.GetComponent<UIRect>()->size = {90, 50};
         p.AddComponent<Button>();
         GameObject& l = e.scene().Create("Label", &p.transform());
@@ -99,7 +100,8 @@ static void BM_BubblesFacingASlidingCamera(benchmark::State& state) {
     std::vector<cafe::Billboard*> boards;
     for (int i = 0; i < state.range(0); ++i) {
         GameObject& client = scene.Create("Client");
-        client.transform().set_position({float(i % 10), 0, float(i / 10)});
+        const int row = i / 10;
+        client.transform().set_position({float(i % 10), 0, float(row)});
         GameObject& bubble = scene.Create("Bubble", &client.transform());
         bubble.transform().set_localPosition({0, 2.5f, 0});
         bubble.AddComponent<Canvas>().renderMode = Canvas::RenderMode::WorldSpace;
