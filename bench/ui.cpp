@@ -1,6 +1,8 @@
 // Cost of the UI's per-frame work and of a hit test on a HUD of a few hundred elements.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ui/button.hpp"
@@ -11,6 +13,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/ui/uirect.hpp"
 #include "engine/ui/uisystem.hpp"
+#include "game/core/billboard.hpp"
 
 using namespace engine;
 
@@ -22,7 +25,8 @@ void BuildHud(Engine& e, int panels) {
     for (int i = 0; i < panels; ++i) {
         GameObject& p = e.scene().Create("Panel", &root.transform());
         p.AddComponent<Image>();
-        p.transform().set_position({float(i % 10) * 100 + 50, float(i / 10) * 60 + 50, 0});
+        const int row = i / 10;
+        p.transform().set_position({float(i % 10) * 100 + 50, float(row) * 60 + 50, 0});
         p.GetComponent<UIRect>()->size = {90, 50};
         p.AddComponent<Button>();
         GameObject& l = e.scene().Create("Label", &p.transform());
@@ -83,5 +87,39 @@ static void BM_LayoutOfIdleBubbles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LayoutOfIdleBubbles)->Arg(20)->Arg(100);
+
+// Frames of standing clients whose bubbles always face the camera, while the camera only
+// slides after the player (its forward stays): the bubbles have no turn to write.
+static void BM_BubblesFacingASlidingCamera(benchmark::State& state) {
+    Log::SetEcho(false);
+    Engine e;
+    e.SetFixedFrameTime(1.0f / 60.0f);
+    Scene& scene = e.scene();
+    GameObject& eye = scene.Create("Eye");
+    eye.transform().set_eulerAngles({55, 0, 0});
+    std::vector<cafe::Billboard*> boards;
+    for (int i = 0; i < state.range(0); ++i) {
+        GameObject& client = scene.Create("Client");
+        const int row = i / 10;
+        client.transform().set_position({float(i % 10), 0, float(row)});
+        GameObject& bubble = scene.Create("Bubble", &client.transform());
+        bubble.transform().set_localPosition({0, 2.5f, 0});
+        bubble.AddComponent<Canvas>().renderMode = Canvas::RenderMode::WorldSpace;
+        for (int k = 0; k < 3; ++k) scene.Create("Icon", &bubble.transform()).AddComponent<Image>();
+        auto& board = bubble.AddComponent<cafe::Billboard>();
+        board.alwaysLookAt = true;
+        boards.push_back(&board);
+    }
+    e.Frame();
+    for (cafe::Billboard* b : boards) b->camera = &eye.transform();
+    float x = 0;
+    for (auto _ : state) {
+        x = x > 10 ? 0 : x + 0.01f;
+        eye.transform().set_position({x, 12, -8});
+        e.Frame();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BubblesFacingASlidingCamera)->Arg(20)->Arg(100);
 
 BENCHMARK_MAIN();

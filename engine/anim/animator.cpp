@@ -213,7 +213,7 @@ void Animator::Resolve() {
     for (const AnimatorState& s : states) r.nameOf.push_back(IndexOf(s.name, -1));
     r.parameterNames.clear();
     r.parameterOf.clear();
-    r.byLayer.assign(layers_.size(), {});
+    std::vector<std::vector<Rule>> lists(layers_.size() * (states.size() + 1) * 2);
     for (std::size_t i = 0; i < transitions.size(); ++i) {
         const AnimatorTransition& t = transitions[i];
         r.parameterNames.push_back(t.parameter);
@@ -227,9 +227,34 @@ void Animator::Resolve() {
         const bool onEnd = t.parameter.empty() && t.trigger.empty();
         for (std::size_t layer = 0; layer < layers_.size(); ++layer) {
             const int to = IndexOf(t.to, static_cast<int>(layer));
-            if (to >= 0) r.byLayer[layer].push_back({static_cast<int>(i), to, from, onEnd});
+            if (to < 0) continue;
+            const Rule rule{static_cast<int>(i), to, from, onEnd};
+            // The source state rules out most transitions: each goes only to the lists of the
+            // states it leaves (any state: every list, the layer with no state too).
+            for (int state = -1; state < static_cast<int>(states.size()); ++state)
+                if (from == kFromAny ||
+                    (state >= 0 && r.nameOf[static_cast<std::size_t>(state)] == from))
+                    lists[RulesOf(static_cast<int>(layer), state, onEnd)].push_back(rule);
         }
     }
+    r.rules.clear();
+    r.first.clear();
+    for (const std::vector<Rule>& list : lists) {
+        r.first.push_back(static_cast<std::uint32_t>(r.rules.size()));
+        r.rules.insert(r.rules.end(), list.begin(), list.end());
+    }
+    r.first.push_back(static_cast<std::uint32_t>(r.rules.size()));
+}
+
+std::size_t Animator::RulesOf(int layer, int state, bool onEnd) const {
+    // A state that is not among the states the tables were made from leaves by any-state
+    // transitions only, as the layer with no state does.
+    const std::size_t places = resolved_.nameOf.size() + 1;
+    const std::size_t place =
+        state >= 0 && static_cast<std::size_t>(state) < resolved_.nameOf.size()
+            ? static_cast<std::size_t>(state) + 1
+            : 0;
+    return (static_cast<std::size_t>(layer) * places + place) * 2 + (onEnd ? 1 : 0);
 }
 
 bool Animator::Holds(const Rule& rule) const {
@@ -248,12 +273,9 @@ void Animator::TakeTransitions(int index, bool clipEnded) {
     // A clip event earlier in this frame may have resized the tables.
     const Resolved& r = resolved_;
     if (!ResolvedStillHolds()) Resolve();
-    for (const Rule& rule : r.byLayer[static_cast<std::size_t>(index)]) {
-        if (rule.onEnd != clipEnded) continue;
-        // The source state first: it rules out most transitions.
-        if (rule.from != kFromAny &&
-            (l.state < 0 || r.nameOf[static_cast<std::size_t>(l.state)] != rule.from))
-            continue;
+    const std::size_t list = RulesOf(index, l.state, clipEnded);
+    for (std::uint32_t i = r.first[list], end = r.first[list + 1]; i < end; ++i) {
+        const Rule& rule = r.rules[i];
         if (rule.to == l.state) continue;
         if (!rule.onEnd && !Holds(rule)) continue;
         const AnimatorTransition& t = transitions[static_cast<std::size_t>(rule.transition)];

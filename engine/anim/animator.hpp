@@ -9,6 +9,7 @@
 //   {from: "Idle", to: "Run", parameter: "isRunning", value: true, duration: 0.1}
 // A transition from "" (or "Any") leaves any state of the target's layer; one with neither
 // parameter nor trigger is taken when the from-state's clip ends (or completes a loop).
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -132,8 +133,10 @@ class Animator : public ClipPlayer {
     void SetTriggerByName(const std::string& name) { SetTrigger(name); }
 
   private:
-    // The transitions with their names looked up: per layer, in authored order, those whose
-    // target is a state of that layer (see ReadTables for when they are made).
+    // The transitions with their names looked up: per layer, per state the layer may be in
+    // (none, then each of `states`) and per kind (on a parameter or trigger, on the clip's
+    // end), in authored order, those that may leave that state for a state of that layer (see
+    // ReadTables for when they are made). A step looks only at the list of where it is.
     struct Rule {
         int transition;  // index into `transitions`
         int to;          // the target state
@@ -144,7 +147,9 @@ class Animator : public ClipPlayer {
         bool built = false;
         std::size_t stateCount = 0, transitionCount = 0;  // what the rules were made from
         std::vector<int> nameOf;                          // per state
-        std::vector<std::vector<Rule>> byLayer;
+        // All lists in one: list k (RulesOf) is rules[first[k], first[k + 1]).
+        std::vector<Rule> rules;
+        std::vector<std::uint32_t> first;
         std::vector<std::string> parameterNames;  // per transition
         std::vector<const bool*> parameterOf;     // per transition; null: not set yet
         Resolved() = default;
@@ -165,6 +170,7 @@ class Animator : public ClipPlayer {
     void TakeTransitions(int index, bool clipEnded);
     void FireEvents(int layer, int state, ClipTime& clip, float dt, int& loopsDone, bool& ended);
     bool Holds(const Rule& rule) const;
+    std::size_t RulesOf(int layer, int state, bool onEnd) const;
 
     Resolved resolved_;
     std::vector<AnimatorLayer> layers_;

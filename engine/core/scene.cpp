@@ -365,20 +365,27 @@ void Scene::LateStep(float delta) {
 void Scene::EndOfFrame() {
     scheduler_->RunPass(Scheduler::Pass::EndOfFrame);
     ProcessDestroys(true);
-    if (unlisted_ > 0) {
-        const std::size_t before = behaviours_.size();
-        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr),
-                          behaviours_.end());
-        // The lists keep their order: only their places move down past the gaps.
-        std::vector<std::size_t> moved(before, 0);
-        for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-            moved[behaviours_[i]->listIndex_] = i;
-            behaviours_[i]->listIndex_ = i;
-        }
-        unlisted_ = 0;
-        for (StepList& l : stepLists_)
-            for (std::size_t& slot : l.slots) slot = moved[slot];
+    // The gaps are closed once they are an eighth of the list: closing them touches every
+    // behaviour after the first gap (a whole cafe holds thousands), and the passes skip the
+    // gaps meanwhile.
+    if (unlisted_ > 0 && unlisted_ * 8 >= behaviours_.size()) CloseGaps();
+}
+
+void Scene::CloseGaps() {
+    const auto first = std::find(behaviours_.begin(), behaviours_.end(), nullptr);
+    const auto from = static_cast<std::size_t>(first - behaviours_.begin());
+    const std::size_t before = behaviours_.size();
+    behaviours_.erase(std::remove(first, behaviours_.end(), nullptr), behaviours_.end());
+    // The lists keep their order: only their places past the first gap move down.
+    std::vector<std::size_t> moved(before - from, 0);
+    for (std::size_t i = from; i < behaviours_.size(); ++i) {
+        moved[behaviours_[i]->listIndex_ - from] = i;
+        behaviours_[i]->listIndex_ = i;
     }
+    unlisted_ = 0;
+    for (StepList& l : stepLists_)
+        for (std::size_t& slot : l.slots)
+            if (slot >= from) slot = moved[slot - from];
 }
 
 void Scene::Unlist(Behaviour& b) {

@@ -133,6 +133,7 @@ class Scene {
     void DestroyComponentNow(Component& component);
     void ProcessDestroys(bool endOfFrame);
     void CompactObjects();
+    void CloseGaps();
     void Unlist(Behaviour& b);
     // Places in behaviours_ of the enabled behaviours on active objects that have one of the
     // often-called steps, in wake order. Kept as behaviours are switched on and off (most of
@@ -151,7 +152,7 @@ class Scene {
     static void Unlist(StepList& list, std::size_t slot);
     void RunStep(StepPass pass);
     StepList stepLists_[kPassCount];
-    std::size_t unlisted_ = 0;
+    std::size_t unlisted_ = 0;  // gaps in behaviours_
     std::size_t nullSlots_ = 0;
 
     std::string name_;

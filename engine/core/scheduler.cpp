@@ -84,6 +84,7 @@ void Scheduler::Resume(RoutineState& s) {
 }
 
 void Scheduler::Finish(RoutineState& s) {
+    ended_ = true;
     if (s.handle) {
         s.handle.promise().state.reset();
         auto h = s.handle;
@@ -96,6 +97,7 @@ void Scheduler::Finish(RoutineState& s) {
 void Scheduler::Cancel(RoutineState& s) {
     if (s.cancelled || s.done) return;
     s.cancelled = true;
+    ended_ = true;
     s.waiter.reset();
     // A routine on the stack is destroyed once it has suspended (Resume does it).
     if (!s.running) Finish(s);
@@ -183,11 +185,18 @@ void Scheduler::RunPass(Pass pass) {
 }
 
 void Scheduler::Compact() {
+    // Runs after every pass: most passes end no routine, and the walk would touch them all.
+    if (!ended_) return;
+    bool stillOnStack = false;
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::shared_ptr<RoutineState>& s) {
-                                       return (s->done || s->cancelled) && !s->running;
+                                   [&](const std::shared_ptr<RoutineState>& s) {
+                                       if (!s->done && !s->cancelled) return false;
+                                       if (!s->running) return true;
+                                       stillOnStack = true;
+                                       return false;
                                    }),
                     routines_.end());
+    ended_ = stillOnStack;
 }
 
 void Scheduler::Invoke(Behaviour& target, std::string method, float delay) {

@@ -61,6 +61,7 @@ class Scheduler {
     std::vector<std::shared_ptr<RoutineState>> routines_;
     RoutineId nextId_ = 0;
     int passDepth_ = 0;
+    bool ended_ = false;  // a routine may have ended or been stopped since the last Compact
     struct PendingInvoke {
         Ref<Behaviour> target;
         std::string method;

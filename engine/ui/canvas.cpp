@@ -98,8 +98,12 @@ UIRect* Canvas::rect() const {
 }
 
 void Canvas::Layout() {
+    if (isRootCanvas()) LayoutRoot();
+}
+
+void Canvas::LayoutRoot() {
     UIRect* r = rect();
-    if (!r || !isRootCanvas()) return;
+    if (!r) return;
     Vector2 authored = r->size;
     if (isScreenSpace()) {
         authored = referenceResolution;

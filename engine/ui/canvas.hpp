@@ -47,6 +47,8 @@ class Canvas final : public Behaviour {
     // Places a root screen-space canvas over the screen and shifts anchored elements whose
     // parents changed size. Cheap when nothing changed; run by the UI system each frame.
     void Layout();
+    // The same for a canvas already known to be a root (the UI system's walk over the roots).
+    void LayoutRoot();
 
   private:
     // Whether a parent has a canvas is asked every frame: the answer is kept with the

@@ -62,6 +62,12 @@ void UISystem::RemoveCanvas(Canvas& canvas) {
 
 std::vector<Canvas*> UISystem::CanvasesInDrawOrder() {
     std::vector<Canvas*> out;
+    CollectDrawOrder(out);
+    return out;
+}
+
+void UISystem::CollectDrawOrder(std::vector<Canvas*>& out) {
+    out.clear();
     for (auto& c : canvases_)
         if (Canvas* canvas = c.get())
             if (canvas->isActiveAndEnabled() && canvas->isRootCanvas()) out.push_back(canvas);
@@ -76,7 +82,6 @@ std::vector<Canvas*> UISystem::CanvasesInDrawOrder() {
         for (; j > 0 && drawnBefore(c, out[j - 1]); --j) out[j] = out[j - 1];
         out[j] = c;
     }
-    return out;
 }
 
 void UISystem::CollectGraphics(const Canvas& canvas, std::vector<Graphic*>& out) {
@@ -84,7 +89,9 @@ void UISystem::CollectGraphics(const Canvas& canvas, std::vector<Graphic*>& out)
 }
 
 void UISystem::LayoutAll() {
-    for (Canvas* c : CanvasesInDrawOrder()) c->Layout();
+    // Every frame: the list is kept, and each canvas in it is already known to be a root.
+    CollectDrawOrder(roots_);
+    for (Canvas* c : roots_) c->LayoutRoot();
 }
 
 Graphic* UISystem::Raycast(Vector2 screen) {

@@ -53,9 +53,11 @@ class UISystem : public SceneSystem {
     static constexpr int kPointer = -1;  // the pointer when no finger is down
     void Press(int finger, Vector2 screen);
     void Release(int finger, Vector2 screen, bool click);
+    void CollectDrawOrder(std::vector<Canvas*>& out);
 
     std::vector<Ref<Canvas>> canvases_;
     std::map<int, Ref<Selectable>> pressed_;
+    std::vector<Canvas*> roots_;  // LayoutAll's list, kept from frame to frame
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/anim/animator.hpp"
@@ -261,6 +262,75 @@ TEST_F(FollowCamera, PanelsLookAlongTheCamerasForward) {
         Destroy(bubble);
         engine.Frame();
     }
+}
+
+TEST_F(FollowCamera, AlwaysLookingPanelTurnsAgainWhenItOrItsCameraMoved) {
+    // A bubble over a client's head, and an eye of its own on a rig (the main camera eases
+    // after the player); the panel writes its turn only when something it follows moved.
+    GameObject& client = scene().Create("Client");
+    GameObject& head = scene().Create("Head", &client.transform());
+    GameObject& bubble = scene().Create("Bubble", &head.transform());
+    bubble.transform().set_localPosition({0, 2.5f, 0});
+    Billboard& board = bubble.AddComponent<Billboard>();
+    board.alwaysLookAt = true;
+    GameObject& rig = scene().Create("Rig");
+    GameObject& eye = scene().Create("Eye", &rig.transform());
+    eye.transform().set_eulerAngles({55, 20, 0});
+    GameObject& other = scene().Create("OtherEye");
+    other.transform().set_eulerAngles({40, -70, 0});
+    engine.Frame();  // started: it took the main camera
+    board.camera = &eye.transform();
+    engine.Frame();
+    ASSERT_TRUE(Near(bubble.transform().forward(), eye.transform().forward()));
+
+    const unsigned still = bubble.transform().version();
+    engine.RunFrames(3);
+    EXPECT_EQ(still, bubble.transform().version()) << "nothing moved: no turn written";
+    eye.transform().set_position({3, 9, -6});
+    engine.Frame();
+    EXPECT_EQ(still, bubble.transform().version()) << "the camera only slid: no turn written";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"the camera turned",
+         [&] {
+             eye.transform().set_eulerAngles({60, 35, 0});
+         }},
+        {"the camera's rig turned",
+         [&] {
+             rig.transform().set_eulerAngles({0, 25, 0});
+         }},
+        {"a parent of the panel turned",
+         [&] {
+             head.transform().set_eulerAngles({0, 80, 0});
+         }},
+        {"the panel's parent and then the client turned in one frame",
+         [&] {
+             head.transform().set_localEulerAngles({10, -30, 0});
+             client.transform().set_eulerAngles({0, 140, 5});
+         }},
+        {"the panel turned by other code",
+         [&] {
+             bubble.transform().set_eulerAngles({0, 0, 90});
+         }},
+        {"another camera given", [&] { board.camera = &other.transform(); }},
+        {"the first camera given back", [&] { board.camera = &eye.transform(); }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        engine.Frame();
+        const Transform* looking = board.camera.get();
+        ASSERT_NE(looking, nullptr) << c.what;
+        EXPECT_TRUE(Near(bubble.transform().forward(), looking->forward())) << c.what;
+    }
+    // A camera that is destroyed: the panel goes back to the main camera.
+    Destroy(eye);
+    engine.Frame();
+    engine.Frame();
+    EXPECT_TRUE(Near(bubble.transform().forward(), camera->transform().forward()));
 }
 
 }  // namespace

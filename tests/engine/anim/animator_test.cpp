@@ -118,6 +118,42 @@ TEST_F(AnimatorTest, RunningFlagMovesBetweenIdleAndRun) {
     }
 }
 
+TEST_F(AnimatorTest, TransitionsLeaveOnlyTheirSourceStateAndTheFirstAuthoredThatHoldsWins) {
+    // Loops A, B, C and a short one-shot D; each case starts in `from`, raises its flags and
+    // says where the layer is once the fade is done.
+    struct Case {
+        const char* from;
+        std::vector<std::string> flags;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"A", {"go"}, "B"},   {"A", {"go", "any"}, "C"},  // the any-state rule is authored first
+        {"B", {"go"}, "B"},                               // A -> B does not leave B
+        {"B", {"back"}, "A"}, {"A", {"back"}, "A"},
+        {"C", {"any"}, "C"},   // no rule enters the state the layer is in
+        {"C", {"jump"}, "C"},  // its source names no state
+        {"D", {}, "B"},        // D's end
+        {"A", {}, "A"},        // A's end rule waits for an end that does not come in 0.2 s
+    };
+    for (const Case& c : cases) {
+        GameObject& o = engine.scene().Create("mover");
+        auto& a = o.AddComponent<Animator>();
+        a.states = {State("A", 5, true), State("B", 5, true), State("C", 5, true),
+                    State("D", 0.05f, false)};
+        a.defaultState = "A";
+        a.transitions = {When("Any", "C", "any", true), When("A", "B", "go", true),
+                         When("B", "A", "back", true),  When("Gone", "A", "jump", true),
+                         When("D", "B", "", true),      When("A", "D", "", true)};
+        engine.Frame();
+        a.Play(c.from);
+        for (const std::string& flag : c.flags) a.SetBool(flag, true);
+        engine.RunFrames(12);  // 0.2 s: past the 0.1 s fade
+        EXPECT_EQ(a.currentState(), c.after) << "from " << c.from;
+        engine.scene().Destroy(o);
+        engine.Frame();
+    }
+}
+
 TEST_F(AnimatorTest, TriggerTakesItsTransitionOnceAndIsConsumed) {
     GameObject& o = engine.scene().Create("till");
     Animator& a = Character(o);

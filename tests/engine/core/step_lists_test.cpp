@@ -297,3 +297,50 @@ TEST_F(StepLists, BehavioursFoundWithoutAStepAndTouchedLaterInThePassStayOut) {
     }
     for (int i : {0, 1, 2, 4, 5}) EXPECT_TRUE(quiet[i]->lacksStep(Behaviour::kUpdate)) << i;
 }
+
+TEST_F(StepLists, FewDestroyedAtATimeLeaveTheOthersTheirStepsInWakeOrder) {
+    // One or two go in most frames (the gaps they leave are closed only now and then), while
+    // others are switched off and on and new ones wake: every frame the step still reaches
+    // exactly those switched on, in wake order. `alive` is the expected order.
+    struct Entry {
+        std::string tag;
+        Partial* part;
+        bool on;
+    };
+    std::vector<Entry> alive;
+    int made = 0;
+    auto add = [&] {
+        const std::string tag = "u" + std::to_string(made++);
+        engine.scene().Create("quiet" + tag).AddComponent<Silent>();
+        alive.push_back({tag, &Add(tag, "U"), true});
+    };
+    for (int i = 0; i < 60; ++i) add();
+    engine.Frame();
+    Take();
+    for (int frame = 0; frame < 80; ++frame) {
+        const std::size_t n = alive.size();
+        const std::size_t gone = (static_cast<std::size_t>(frame) * 7 + 3) % n;
+        engine.scene().Destroy(alive[gone].part->gameObject());
+        if (frame % 3 == 0) {
+            Entry& e = alive[(static_cast<std::size_t>(frame) * 11 + 5) % n];
+            e.on = !e.on;
+            if (e.on) {
+                e.part->gameObject().SetActive(true);
+                e.part->set_enabled(true);
+            } else if (frame % 2 == 0) {
+                e.part->set_enabled(false);
+            } else {
+                e.part->gameObject().SetActive(false);
+            }
+        }
+        engine.Frame();  // the destroyed one still runs in this frame
+        Take();
+        alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(gone));
+        if (frame % 4 == 0) add();
+        engine.Frame();
+        Steps expected;
+        for (const Entry& e : alive)
+            if (e.on) expected.push_back(e.tag + ".Update");
+        ASSERT_EQ(expected, Take()) << "frame " << frame;
+    }
+}
