@@ -85,8 +85,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     glfwWindowHint(GLFW_RESIZABLE, options.resizable ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_SAMPLES, std::max(options.samples, 0));
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    // No stencil: nothing draws with one, and a stencil sharing the depth's word makes a
-    // software driver keep its bits at every depth write (a third of the shapes' cost).
+    // No stencil: nothing draws with one, and a software driver then keeps no stencil bits
+    // beside each depth value it writes.
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     GLFWwindow* w = glfwCreateWindow(std::max(options.width, 1), std::max(options.height, 1),
                                      options.title.c_str(), nullptr, nullptr);
