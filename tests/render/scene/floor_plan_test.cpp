@@ -155,7 +155,7 @@ TEST(FloorPlan, ABoxSlabPaintsTheSidesOfEachOfItsPiecesBeforeTheirTops) {
     ASSERT_EQ(p.plan.pieces.size(), 10u);
     for (int i = 0; i < 4; ++i) {
         const FloorPiece& sides = p.plan.pieces[std::size_t(i)];
-        const FloorPiece& top = p.plan.pieces[std::size_t(i + 4)];
+        const FloorPiece& top = p.plan.pieces[std::size_t(i) + 4];
         EXPECT_TRUE(sides.sidesOnly);
         EXPECT_EQ(sides.shape, Shape::Box);
         EXPECT_EQ(top.shape, Shape::Plane);
@@ -283,6 +283,7 @@ TEST(FloorPlan, ASlabCutIntoTooManyPiecesIsPaintedWholeUnderTheRest) {
 
 TEST(FloorPlan, NoPlanUnlessTheCameraLooksDownOnAFewSolidSlabs) {
     std::vector<ShapeItem> seventeen;
+    seventeen.reserve(17);
     for (int i = 0; i < 17; ++i)
         seventeen.push_back(Slab({float(i), -0.05f, 0}, {float(i) + 1, 0.0f, 1}));
     const std::vector<ShapeItem> sixteen(seventeen.begin(), seventeen.end() - 1);
