@@ -80,6 +80,7 @@ void BM_FloorOfTheWholeCafe(benchmark::State& state) {
     shapes.push_back(
         {Shape::Box, Trs({0, -0.2f, 0}, {1, 0, 0, 0}, {240, 0.1f, 240}), {0.6f, 0.6f, 0.6f, 1}});
     std::vector<Bounds> bounds;
+    bounds.reserve(shapes.size());
     for (const ShapeItem& s : shapes) bounds.push_back(ShapeBounds(s));
     const std::vector<std::uint8_t> drawn(shapes.size(), 1);
     FloorPlan plan;
