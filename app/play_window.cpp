@@ -157,18 +157,21 @@ int RunWindow(const PlayOptions& options) {
     std::string error;
     Figures figures;
     const auto started = Clock::now();
-    // The font atlas and the sprite pictures need no GL: they are read (or baked) on another
-    // thread while the window opens, most of which is the GL driver being loaded.
+    auto noWindow = [&error] {
+        fmt::print(stderr, "cafe play: {}; `cafe sim --bot` runs the cafe without a window\n",
+                   error);
+        return 2;
+    };
+    // The display is joined before any other thread runs (it sets the environment for a
+    // moment). The font atlas and the sprite pictures need no GL: they are read (or baked) on
+    // another thread while the window opens, most of which is the GL driver being loaded.
+    if (!render::Window::StartWindowSystem(&error)) return noWindow();
     const render::RendererOptions rendererOptions;
     std::future<std::unique_ptr<render::RendererBakes>> bakes = std::async(
         std::launch::async, [&rendererOptions] { return render::Renderer::Bake(rendererOptions); });
     auto window = render::Window::Open(windowOptions, &error);
     figures.windowAt = Ms(Clock::now() - started);
-    if (!window) {
-        fmt::print(stderr, "cafe play: {}; `cafe sim --bot` runs the cafe without a window\n",
-                   error);
-        return 2;
-    }
+    if (!window) return noWindow();
     auto renderer = render::Renderer::Create(rendererOptions, bakes.get(), &error);
     if (!renderer) {
         fmt::print(stderr, "cafe play: cannot draw: {}\n", error);

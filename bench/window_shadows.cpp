@@ -1,7 +1,8 @@
 // The drawing's own work before the GL driver sees a frame of the whole cafe: the soft shadow
 // of every shape (each caster finding the flat top under it) and the shadows out of the
-// camera's sight left out. The argument is the number of shapes (2,300 is the whole cafe with
-// both halls, the drive-thru and the staff at work; the others show how the cost grows).
+// camera's sight left out; and the floor that is painted first. The argument is the number of
+// shapes (2,300 is the whole cafe with both halls, the drive-thru and the staff at work; the
+// others show how the cost grows).
 // Built when the window front end is.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "render/camera_math.hpp"
+#include "render/floor_plan.hpp"
 #include "render/shadow_blobs.hpp"
 #include "render/view_volume.hpp"
 
@@ -69,6 +71,26 @@ void BM_ShadowsOfTheWholeCafe(benchmark::State& state) {
     state.counters["shadows_seen"] = double(seen);
 }
 BENCHMARK(BM_ShadowsOfTheWholeCafe)->Arg(300)->Arg(2300)->Arg(6000)->Unit(benchmark::kMicrosecond);
+
+// The floor painted first, worked out for every frame: the cafe's ground 15 cm under the two
+// halls' floors, which it leaves unpainted but for a rim, with the shapes above as before. The
+// counter is how many pieces paint the floor.
+void BM_FloorOfTheWholeCafe(benchmark::State& state) {
+    std::vector<ShapeItem> shapes = Cafe(int(state.range(0)));
+    shapes.push_back(
+        {Shape::Box, Trs({0, -0.2f, 0}, {1, 0, 0, 0}, {240, 0.1f, 240}), {0.6f, 0.6f, 0.6f, 1}});
+    std::vector<Bounds> bounds;
+    bounds.reserve(shapes.size());
+    for (const ShapeItem& s : shapes) bounds.push_back(ShapeBounds(s));
+    const std::vector<std::uint8_t> drawn(shapes.size(), 1);
+    FloorPlan plan;
+    for (auto _ : state) {
+        PlanFloor(shapes, bounds, drawn, {0, 13, -9.1f}, plan);
+        benchmark::DoNotOptimize(plan.pieces.data());
+    }
+    state.counters["floor_pieces"] = double(plan.pieces.size());
+}
+BENCHMARK(BM_FloorOfTheWholeCafe)->Arg(300)->Arg(2300)->Arg(6000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

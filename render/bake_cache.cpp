@@ -1,5 +1,6 @@
 #include "render/bake_cache.hpp"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -13,16 +14,25 @@ std::uint64_t Check(const std::vector<std::uint8_t>& payload) {
     return BakeKey().Add(payload.data(), payload.size()).value();
 }
 
-// "CAFEBAKE", the layout of the header, the payload's hash.
-constexpr engine::CacheFileKind kKind{{'C', 'A', 'F', 'E', 'B', 'A', 'K', 'E'}, 1, &Check};
+// "CAFEBAKE", the layout of the header and of the payload's hash (2: hashed a word at a time).
+constexpr engine::CacheFileKind kKind{{'C', 'A', 'F', 'E', 'B', 'A', 'K', 'E'}, 2, &Check};
 
 }  // namespace
 
 BakeKey& BakeKey::Add(const void* data, std::size_t size) {
+    constexpr std::uint64_t kPrime = 1099511628211ull;
     const auto* p = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
+    std::size_t i = 0;
+    // Eight bytes a step: each step is one-to-one in the hash so far, so a payload that differs
+    // in one word always hashes differently; the turn carries high bits into the low ones.
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p + i, 8);
+        hash_ = std::rotl((hash_ ^ word) * kPrime, 29);
+    }
+    for (; i < size; ++i) {
         hash_ ^= p[i];
-        hash_ *= 1099511628211ull;
+        hash_ *= kPrime;
     }
     return *this;
 }

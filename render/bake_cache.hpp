@@ -11,7 +11,8 @@
 
 namespace render {
 
-// FNV-1a, 64 bits: over the bytes of what a bake is made from.
+// A 64-bit hash of what a bake is made from: FNV-1a over its words (each turned), then over
+// the bytes left. The same calls in the same order give the same key.
 class BakeKey {
   public:
     BakeKey& Add(const void* data, std::size_t size);

@@ -77,9 +77,60 @@ void Drop(FloorPlan& out) {
     std::fill(out.cut.begin(), out.cut.end(), std::uint8_t(0));
 }
 
+// A wide level slab above the floor (a hall's floor raised over the ground): drawn later with
+// the depth test, it hides the floor under it but for a rim along its edges.
+struct Cover {
+    glm::vec4 footprint;
+    float bottom, top;
+    float reach;  // how far the farthest corner of its footprint lies from the camera, across
+};
+
+// Covers smaller than this are not worth the pieces they would cut the floor into.
+constexpr float kMinCoverArea = 4.0f;
+// A cover lies at least this far under the camera, so that no near plane cuts it: seen
+// within a view of up to 120 degrees across, its points lie at least half as deep.
+constexpr float kCoverUnderCamera = 4.0f;
+
+std::vector<Cover> FindCovers(const std::vector<ShapeItem>& shapes,
+                              const std::vector<Bounds>& bounds,
+                              const std::vector<std::uint8_t>& drawn, glm::vec3 camera,
+                              const FloorPlan& plan) {
+    std::vector<Cover> covers;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const Bounds& b = bounds[i];
+        if (!drawn[i] || plan.isFloor[i] || !Solid(shapes[i]) || !LevelSlab(shapes[i], b) ||
+            !(camera.y > b.hi.y + kCoverUnderCamera) ||
+            !((b.hi.x - b.lo.x) * (b.hi.z - b.lo.z) >= kMinCoverArea))
+            continue;
+        float reach = 0.0f;
+        for (float x : {b.lo.x, b.hi.x})
+            for (float z : {b.lo.z, b.hi.z})
+                reach = std::max(reach, glm::length(glm::vec2(x - camera.x, z - camera.z)));
+        covers.push_back({Footprint(b), b.lo.y, b.hi.y, reach});
+    }
+    return covers;
+}
+
+// Takes from `parts` (of a floor slab from `low` to `high`) what `cover`, standing higher,
+// hides from the camera. A view ray to a point of the slab comes up to the cover's bottom at
+// most (bottom - low) * reach / (camera - low) nearer the camera, across: a point that far
+// inside every edge of the cover's footprint is seen through the cover, which hides it. A cut
+// that would leave too many pieces is not made.
+void TakeCovered(const Cover& cover, float low, float high, float cameraHeight,
+                 std::vector<glm::vec4>& parts, std::vector<glm::vec4>& rest) {
+    constexpr float kSlack = 0.01f;
+    if (!(cover.top > high)) return;
+    const float rim =
+        std::max(0.0f, cover.bottom - low) * cover.reach / (cameraHeight - low) + kSlack;
+    const glm::vec4 hidden = cover.footprint + glm::vec4(rim, rim, -rim, -rim);
+    if (!(hidden.x < hidden.z && hidden.y < hidden.w)) return;
+    Subtract(parts, hidden, rest);
+    if (rest.size() <= kMaxPieces) parts.swap(rest);
+}
+
 // The parts of each floor slab that no higher slab covers, in painting order.
 void CutIntoPieces(const std::vector<ShapeItem>& shapes, const std::vector<Bounds>& bounds,
-                   FloorPlan& out) {
+                   const std::vector<Cover>& covers, float cameraHeight, FloorPlan& out) {
     std::vector<glm::vec4> parts, rest;
     for (std::size_t k = 0; k < out.floor.size(); ++k) {
         const std::size_t i = out.floor[k];
@@ -91,6 +142,8 @@ void CutIntoPieces(const std::vector<ShapeItem>& shapes, const std::vector<Bound
             parts.swap(rest);
         }
         if (parts.size() > kMaxPieces) parts.assign(1, Footprint(b));
+        for (const Cover& cover : covers)
+            TakeCovered(cover, b.lo.y, b.hi.y, cameraHeight, parts, rest);
         const ShapeItem& s = shapes[i];
         if (s.shape == Shape::Box)
             for (const glm::vec4& r : parts) {
@@ -154,7 +207,8 @@ void PlanFloor(const std::vector<ShapeItem>& shapes, const std::vector<Bounds>& 
         for (std::size_t k = 0; k < out.slabs.size() && !out.cut[i]; ++k)
             out.cut[i] = Overlap(bounds[i], out.slabs[k]) && bounds[i].lo.y < out.slabTops[k];
     }
-    CutIntoPieces(shapes, bounds, out);
+    CutIntoPieces(shapes, bounds, FindCovers(shapes, bounds, drawn, cameraPosition, out),
+                  cameraPosition.y, out);
 }
 
 float FloorTopAt(const FloorPlan& plan, float x, float z) {

@@ -7,6 +7,9 @@
 // What reaches down into the floor (the foot of a wall, a stack half in the ground, an
 // object parked under the hall) is then cut at each point by the solid floor there, as the
 // depth test would have hidden it; so are the shadow blobs lying under a higher floor.
+// A wide solid slab standing higher than the floor (a hall's floor raised over the ground)
+// hides the floor under it: the floor's pieces leave that out, but for a rim along its edges
+// wide enough for every view ray that passes under the slab's edge to reach painted floor.
 // Only slabs with their sides along the world axes make the floor (their world boxes are
 // exact). When the camera is not above the floor, or the floor has too many slabs to cut
 // with, the frame has no floor plan and the floor is drawn like any other shape.

@@ -94,8 +94,14 @@ bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath
     std::string problems;
     auto open = [&](const std::string& path) -> std::unique_ptr<Face> {
         auto face = std::make_unique<Face>();
-        std::ifstream in(path, std::ios::binary);
-        face->file.assign(std::istreambuf_iterator<char>(in), {});
+        // Read whole: the faces are 0.7 MB each.
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+        if (size > 0) {
+            face->file.resize(std::size_t(size));
+            in.seekg(0);
+            if (!in.read(reinterpret_cast<char*>(face->file.data()), size)) face->file.clear();
+        }
         int offset = face->file.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->file.data(), 0);
         if (offset < 0 || !stbtt_InitFont(&face->info, face->file.data(), offset)) {
             if (!problems.empty()) problems += "; ";

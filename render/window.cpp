@@ -20,11 +20,36 @@ std::string gLastError;
 
 void OnError(int, const char* description) { gLastError = description ? description : ""; }
 
+// GLFW opens the X input method for typed text, which reads the locale's whole table of compose
+// sequences (thousands of lines, read a character at a time: a twentieth of a start). The game
+// takes keys, never typed text, so while GLFW starts the table is an empty file, unless the
+// player named one of their own.
+class NoComposeTable {
+  public:
+    NoComposeTable() : set_(std::getenv(kName) == nullptr) {
+        if (set_) setenv(kName, "/dev/null", 0);
+    }
+    ~NoComposeTable() {
+        if (set_) unsetenv(kName);
+    }
+    NoComposeTable(const NoComposeTable&) = delete;
+    NoComposeTable& operator=(const NoComposeTable&) = delete;
+
+  private:
+    static constexpr const char* kName = "XCOMPOSEFILE";
+    bool set_;
+};
+
 bool Acquire(std::string* error) {
     std::lock_guard lock(gMutex);
     if (gReady) return true;
     glfwSetErrorCallback(OnError);
-    if (!glfwInit()) {
+    bool started = false;
+    {
+        const NoComposeTable noCompose;
+        started = glfwInit() == GLFW_TRUE;
+    }
+    if (!started) {
         if (error) *error = "no display for a window: " + gLastError;
         return false;
     }
@@ -47,6 +72,8 @@ glm::ivec2 WindowSizeOf(GLFWwindow* w) {
 
 }  // namespace
 
+bool Window::StartWindowSystem(std::string* error) { return Acquire(error); }
+
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
     if (!Acquire(error)) return nullptr;
     glfwDefaultWindowHints();
@@ -58,6 +85,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     glfwWindowHint(GLFW_RESIZABLE, options.resizable ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_SAMPLES, std::max(options.samples, 0));
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    // No stencil: nothing draws with one, and a software driver then keeps no stencil bits
+    // beside each depth value it writes.
+    glfwWindowHint(GLFW_STENCIL_BITS, 0);
     GLFWwindow* w = glfwCreateWindow(std::max(options.width, 1), std::max(options.height, 1),
                                      options.title.c_str(), nullptr, nullptr);
     if (!w) {

@@ -29,6 +29,10 @@ class Window {
     // Null, with the reason in `error`, when there is no display or no GL 3.3 context.
     static std::unique_ptr<Window> Open(const WindowOptions& options = {},
                                         std::string* error = nullptr);
+    // Connects to the display once for the whole process (Open does it when it has not been
+    // done). It changes the process's environment for a moment: call it before starting
+    // threads that read the environment. False, with the reason, when there is no display.
+    static bool StartWindowSystem(std::string* error = nullptr);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

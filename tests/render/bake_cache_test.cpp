@@ -80,6 +80,23 @@ TEST_F(BakeCacheTest, StoredPayloadReadsBackOnlyUnderItsOwnKeyAndWhole) {
     EXPECT_EQ(files, 1);
 }
 
+TEST(BakeKey, AnyByteChangedAnywhereChangesTheKey) {
+    // Whole words and the bytes after them are hashed apart: a change in either shows.
+    for (std::size_t size : {1u, 7u, 8u, 9u, 16u, 23u, 40u}) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = std::uint8_t(i * 37 + 11);
+        const std::uint64_t key = BakeKey().Add(bytes.data(), size).value();
+        EXPECT_EQ(BakeKey().Add(bytes.data(), size).value(), key) << size;
+        for (std::size_t i = 0; i < size; ++i)
+            for (std::uint8_t flip : {std::uint8_t(0x01), std::uint8_t(0x80), std::uint8_t(0xff)}) {
+                std::vector<std::uint8_t> changed = bytes;
+                changed[i] ^= flip;
+                EXPECT_NE(BakeKey().Add(changed.data(), size).value(), key)
+                    << "size " << size << ", byte " << i << " ^ " << int(flip);
+            }
+    }
+}
+
 TEST_F(BakeCacheTest, FolderThatCannotBeMadeKeepsNothingAndReadsNothing) {
     fs::create_directories(folder_);
     std::ofstream(folder_ / "file") << "a file where the folder should be";

@@ -155,7 +155,7 @@ TEST(FloorPlan, ABoxSlabPaintsTheSidesOfEachOfItsPiecesBeforeTheirTops) {
     ASSERT_EQ(p.plan.pieces.size(), 10u);
     for (int i = 0; i < 4; ++i) {
         const FloorPiece& sides = p.plan.pieces[std::size_t(i)];
-        const FloorPiece& top = p.plan.pieces[std::size_t(i + 4)];
+        const FloorPiece& top = p.plan.pieces[std::size_t(i) + 4];
         EXPECT_TRUE(sides.sidesOnly);
         EXPECT_EQ(sides.shape, Shape::Box);
         EXPECT_EQ(top.shape, Shape::Plane);
@@ -184,6 +184,80 @@ std::vector<ShapeItem> RugsInALine(int rugs) {
     return shapes;
 }
 
+// Whether the straight line from `from` to `to` passes through the box (lo, hi).
+bool LineMeetsBox(glm::vec3 from, glm::vec3 to, const Bounds& box) {
+    float enter = 0.0f, leave = 1.0f;
+    for (int a = 0; a < 3; ++a) {
+        const float d = to[a] - from[a];
+        if (std::abs(d) < 1e-9f) {
+            if (from[a] < box.lo[a] || from[a] > box.hi[a]) return false;
+            continue;
+        }
+        float t0 = (box.lo[a] - from[a]) / d, t1 = (box.hi[a] - from[a]) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    return enter <= leave;  // a plane is a box of no height
+}
+
+TEST(FloorPlan, AFloorRaisedOverTheGroundHidesTheGroundUnderItButForARim) {
+    // The cafe's ground lies 15 cm under the hall's floor, which stands 5 cm clear of it.
+    const ShapeItem ground = Slab({-30, -0.25f, -30}, {30, -0.125f, 30});
+    const ShapeItem raised = Slab({-5, -0.0625f, -5}, {5, 0.0f, 5});
+    struct Case {
+        std::string name;
+        std::vector<ShapeItem> shapes;
+        glm::vec3 camera;
+        bool hidesTheMiddle;
+    };
+    const Case cases[] = {
+        {"a raised floor", {ground, raised}, kAbove, true},
+        {"a raised plane", {ground, FlatPlane(-5, -5, 5, 5, 0.0f)}, kAbove, true},
+        {"seen from far to the side", {ground, raised}, {-40, 12, 0}, true},
+        {"too small to be worth a cut",
+         {ground, Slab({-1, -0.0625f, -1}, {0.9f, 0, 0.9f})},
+         kAbove,
+         false},
+        {"a wide table top",
+         {ground, Slab({-1.25f, 0.75f, -1}, {1.25f, 0.78125f, 1})},
+         kAbove,
+         true},
+        {"see-through",
+         {ground, Slab({-5, -0.0625f, -5}, {5, 0, 5}, {1, 1, 1, 0.5f})},
+         kAbove,
+         false},
+        {"the camera close over it", {ground, raised}, {0, 2, -9}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Planned p = Plan(c.shapes, c.camera);
+        ASSERT_EQ(p.plan.floor, (std::vector<std::size_t>{0}));
+        const Bounds over = p.bounds[1];
+        const bool drawnSolid = c.shapes[1].color.a >= 0.999f;
+        auto painted = [&](float x, float z) {
+            for (const FloorPiece& piece : p.plan.pieces) {
+                if (piece.shape != Shape::Plane) continue;
+                const glm::vec3 at(piece.world[3]);
+                const float hx = piece.world[0].x * 0.5f, hz = piece.world[2].z * 0.5f;
+                if (x >= at.x - hx && x <= at.x + hx && z >= at.z - hz && z <= at.z + hz)
+                    return true;
+            }
+            return false;
+        };
+        // Every point of the ground that the camera sees past the slab over it is painted.
+        int wrong = 0;
+        for (float x = -8.0f; x <= 8.0f; x += 0.03125f)
+            for (float z = -8.0f; z <= 8.0f; z += 0.25f) {
+                const glm::vec3 point(x, -0.125f, z);
+                const bool hidden = drawnSolid && LineMeetsBox(c.camera, point, over);
+                if (!hidden && !painted(x, z) && wrong++ < 3)
+                    ADD_FAILURE() << "(" << x << ", " << z << ") is seen and not painted";
+            }
+        EXPECT_EQ(!painted(0, 0), c.hidesTheMiddle);
+    }
+}
+
 TEST(FloorPlan, ASlabCutIntoTooManyPiecesIsPaintedWholeUnderTheRest) {
     struct Case {
         int rugs;
@@ -209,6 +283,7 @@ TEST(FloorPlan, ASlabCutIntoTooManyPiecesIsPaintedWholeUnderTheRest) {
 
 TEST(FloorPlan, NoPlanUnlessTheCameraLooksDownOnAFewSolidSlabs) {
     std::vector<ShapeItem> seventeen;
+    seventeen.reserve(17);
     for (int i = 0; i < 17; ++i)
         seventeen.push_back(Slab({float(i), -0.05f, 0}, {float(i) + 1, 0.0f, 1}));
     const std::vector<ShapeItem> sixteen(seventeen.begin(), seventeen.end() - 1);
