@@ -60,7 +60,10 @@ class GameObject final : public Object {
     ~GameObject() override;
 
     std::string name;
-    int layer = 0;
+    // The layer, 0 to 31 (the physics reads it as a bit of a mask). Set through set_layer, which
+    // tells what keeps it (the object's colliders).
+    int layer() const { return layer_; }
+    void set_layer(int value);
     // The id the object has in its scene file ("" for objects made in code). Gives a stable
     // identity across starts where saved keys need one.
     std::string fileId;
@@ -148,6 +151,7 @@ class GameObject final : public Object {
 
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
+    int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool everActive_ = false;

@@ -23,40 +23,53 @@ std::uint64_t TriggerReports::Key(int i, int j) {
     return (hi << 32) | lo;
 }
 
-void TriggerReports::Detect(Records& colliders, const Grids& grids, const LayerTest& layers,
-                            bool retestAll, int& exactTests) {
+void TriggerReports::Detect(Records& colliders, const std::vector<int>& marked, const Grids& grids,
+                            const LayerTest& layers, bool retestAll, int& exactTests) {
     ++detection_;
-    const auto retest = [&](std::size_t k) { return retestAll || colliders[k].retest; };
-    const auto found = [this](int j) { near_.push_back(j); };
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
-        const auto& r = colliders[i];
-        if (!r.collider || !r.valid || !retest(i)) continue;
-        near_.clear();
-        if (caches_.size() <= i) caches_.resize(i + 1);
-        Caches& cache = caches_[i];
-        // A trigger looks for anything that can report with it (a static one only among the
-        // rigid bodies); anything else only for the triggers near it.
-        if (r.trigger) {
-            grids.bodies.Query(r.box, cache.body, found);
-            if (r.body >= 0) grids.statics.Query(r.box, cache.fixed, found);
-        } else {
-            grids.triggers.Query(r.box, cache.triggers, found);
-        }
-        const int self = static_cast<int>(i);
-        for (int j : near_) {
-            // Two colliders that both changed are paired from the first of them, which always
-            // finds the other by the looks above.
-            if (j == self || (j < self && retest(static_cast<std::size_t>(j)))) continue;
-            const auto& o = colliders[static_cast<std::size_t>(j)];
-            if (!o.collider || !o.valid) continue;
-            if (r.trigger)
-                Test(colliders, self, j, layers, exactTests);
-            else if (o.trigger)
-                Test(colliders, j, self, layers, exactTests);
-        }
+    if (retestAll) {
+        for (std::size_t i = 0; i < colliders.size(); ++i)
+            DetectAround(colliders, static_cast<int>(i), grids, layers, true, exactTests);
+    } else {
+        for (int i : marked)
+            if (colliders[static_cast<std::size_t>(i)].retest)
+                DetectAround(colliders, i, grids, layers, false, exactTests);
     }
     QueueReports(colliders, retestAll);
-    for (auto& r : colliders) r.retest = false;
+    if (retestAll)
+        for (auto& r : colliders) r.retest = false;
+    else
+        for (int i : marked) colliders[static_cast<std::size_t>(i)].retest = false;
+}
+
+void TriggerReports::DetectAround(Records& colliders, int self, const Grids& grids,
+                                  const LayerTest& layers, bool retestAll, int& exactTests) {
+    const auto retest = [&](std::size_t k) { return retestAll || colliders[k].retest; };
+    const auto found = [this](int j) { near_.push_back(j); };
+    const auto i = static_cast<std::size_t>(self);
+    const auto& r = colliders[i];
+    if (!r.collider || !r.valid) return;
+    near_.clear();
+    if (caches_.size() <= i) caches_.resize(i + 1);
+    Caches& cache = caches_[i];
+    // A trigger looks for anything that can report with it (a static one only among the
+    // rigid bodies); anything else only for the triggers near it.
+    if (r.trigger) {
+        grids.bodies.Query(r.box, cache.body, found);
+        if (r.body >= 0) grids.statics.Query(r.box, cache.fixed, found);
+    } else {
+        grids.triggers.Query(r.box, cache.triggers, found);
+    }
+    for (int j : near_) {
+        // Two colliders that both changed are paired from the first of them, which always
+        // finds the other by the looks above.
+        if (j == self || (j < self && retest(static_cast<std::size_t>(j)))) continue;
+        const auto& o = colliders[static_cast<std::size_t>(j)];
+        if (!o.collider || !o.valid) continue;
+        if (r.trigger)
+            Test(colliders, self, j, layers, exactTests);
+        else if (o.trigger)
+            Test(colliders, j, self, layers, exactTests);
+    }
 }
 
 void TriggerReports::Test(const Records& colliders, int ti, int oi, const LayerTest& layers,

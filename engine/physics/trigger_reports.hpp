@@ -28,9 +28,11 @@ class TriggerReports {
 
     // Finds the trigger pairs overlapping now and queues the reports of this step. Only the
     // pairs of colliders marked `retest` are tested again (all of them when `retestAll`, after
-    // a change of the layer rules); the others keep what they had. Clears the marks.
-    void Detect(Records& colliders, const Grids& grids, const LayerTest& layers, bool retestAll,
-                int& exactTests);
+    // a change of the layer rules); the others keep what they had. `marked` lists the marked
+    // ones in the order of their records (and maybe others, whose mark is off). Clears the
+    // marks.
+    void Detect(Records& colliders, const std::vector<int>& marked, const Grids& grids,
+                const LayerTest& layers, bool retestAll, int& exactTests);
     // Delivers what Detect queued. Behaviours may change anything meanwhile.
     void Deliver();
     // The collider at `index` leaves the simulation: its pairs end now, with exit reports
@@ -63,6 +65,9 @@ class TriggerReports {
     };
     static std::uint64_t Key(int i, int j);
     static Sides SidesOf(const Pair& pair);
+    // Pairs the collider at `i` with what it may report with, if not paired from the other side.
+    void DetectAround(Records& colliders, int i, const Grids& grids, const LayerTest& layers,
+                      bool retestAll, int& exactTests);
     // Tests the trigger `t` against `o` and records the pair when they overlap.
     void Test(const Records& colliders, int t, int o, const LayerTest& layers, int& exactTests);
     void QueueReports(const Records& colliders, bool retestAll);

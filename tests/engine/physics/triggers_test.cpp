@@ -201,10 +201,10 @@ TEST_F(Triggers, TurningATriggerSolidOrIgnoringALayerEndsThePair) {
     PlayerTo({0, 0, 0});
     Step();
     Take();
-    zone->isTrigger = false;
+    zone->set_isTrigger(false);
     Step();
     EXPECT_EQ((Lines{"zone: Exit Player", "player: Exit Zone"}), Take());
-    zone->isTrigger = true;
+    zone->set_isTrigger(true);
     Step();
     EXPECT_EQ(4u, Take().size());
     physics().IgnoreLayerCollision(0, 3);
