@@ -53,6 +53,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     c.gameObject_ = this;
     components_.push_back(std::move(component));
     stayHearers_ = -1;
+    ++componentsAdded_;
     if (scene_) scene_->OnComponentAdded(c);
     return c;
 }

@@ -135,6 +135,9 @@ class GameObject final : public Object {
     // taken away. A pile of packs in a zone reports stays to objects that never hear them.
     bool mayHearTriggerStay() const { return stayHearers_ != 0; }
     void NoteTriggerStayHearers(bool any) const { stayHearers_ = any ? 1 : 0; }
+    // Counts the components added to any object: only an added one can make an object found
+    // deaf to stays hear them again, so trigger reports look again when this moves on.
+    static std::uint64_t componentsAdded() { return componentsAdded_; }
 
   private:
     friend class Scene;
@@ -157,6 +160,7 @@ class GameObject final : public Object {
     bool everActive_ = false;
     std::vector<std::unique_ptr<Component>> components_;
     mutable std::int8_t stayHearers_ = -1;  // -1: not looked at since the components changed
+    static inline std::uint64_t componentsAdded_ = 0;
 };
 
 }  // namespace engine

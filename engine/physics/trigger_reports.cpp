@@ -110,8 +110,8 @@ void TriggerReports::Test(const Records& colliders, int ti, int oi, const LayerT
     // Written only when a body changed: a pile of packs asks this every step.
     Rigidbody* bodyA = colliders[static_cast<std::size_t>(p.first)].collider->attachedRigidbody();
     Rigidbody* bodyB = colliders[static_cast<std::size_t>(p.second)].collider->attachedRigidbody();
-    if (p.bodyA.get() != bodyA) p.bodyA = Ref<Rigidbody>(bodyA);
-    if (p.bodyB.get() != bodyB) p.bodyB = Ref<Rigidbody>(bodyB);
+    if (p.bodyA.get() != bodyA) p.bodyA = Ref<Rigidbody>(bodyA), hearersChanged_ = true;
+    if (p.bodyB.get() != bodyB) p.bodyB = Ref<Rigidbody>(bodyB), hearersChanged_ = true;
 }
 
 void TriggerReports::QueueReports(const Records& colliders, bool retestAll) {
@@ -148,8 +148,26 @@ void TriggerReports::QueueReports(const Records& colliders, bool retestAll) {
     };
     std::sort(queue_.begin(), queue_.end(), order);
     if (pairsChanged_) std::sort(stays_.begin(), stays_.end(), order);
+    // Which of them no one can hear (most pairs are packs in a zone that no one listens to).
+    if (pairsChanged_ || hearersChanged_ || componentsSeen_ != GameObject::componentsAdded()) {
+        for (Event& e : stays_) {
+            auto it = pairs_.find(e.key);
+            e.unheard = it != pairs_.end() && !MayBeHeard(it->second);
+        }
+        hearersChanged_ = false;
+        componentsSeen_ = GameObject::componentsAdded();
+    }
     pairsChanged_ = false;
     queue_.insert(queue_.end(), stays_.begin(), stays_.end());
+}
+
+bool TriggerReports::MayBeHeard(const Pair& pair) const {
+    const Sides sides = SidesOf(pair);
+    for (const Collider* c : {sides.a, sides.b})
+        if (!c || c->gameObject().mayHearTriggerStay()) return true;
+    for (const Rigidbody* b : {sides.bodyA, sides.bodyB})
+        if (b && b->gameObject().mayHearTriggerStay()) return true;
+    return false;
 }
 
 TriggerReports::Sides TriggerReports::SidesOf(const Pair& pair) {
@@ -161,6 +179,8 @@ void TriggerReports::Deliver() {
     delivering_.swap(queue_);
     for (const Pair& p : deliveringExits_) Send(Kind::Exit, SidesOf(p), nullptr);
     for (const Event& e : delivering_) {
+        // A report before may have added a component that hears it.
+        if (e.unheard && componentsSeen_ == GameObject::componentsAdded()) continue;
         // The pair may have ended inside an earlier report (a collider disabled there).
         auto it = pairs_.find(e.key);
         if (it == pairs_.end() || it->second.firstSerial != e.firstSerial ||
@@ -235,7 +255,10 @@ void TriggerReports::SendTo(Kind kind, GameObject& target, Collider& other, cons
             continue;
         receivers.push_back(b);
     }
-    if (kind == Kind::Stay) target.NoteTriggerStayHearers(!receivers.empty());
+    if (kind == Kind::Stay) {
+        target.NoteTriggerStayHearers(!receivers.empty());
+        if (receivers.empty()) hearersChanged_ = true;  // its stays need not be sent again
+    }
     // The list is this report's while it runs: a report sent from inside it takes the next.
     ++sending_;
     struct Done {

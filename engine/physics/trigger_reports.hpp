@@ -54,6 +54,9 @@ class TriggerReports {
         Kind kind;
         std::uint64_t key;
         std::uint64_t firstSerial, secondSerial;
+        // A stay that no object it goes to can hear (each is known to have no stay step):
+        // passed over unless a component was added since that was found.
+        bool unheard = false;
     };
     // Who a report goes to and about whom, read from a pair just before it is sent. Nothing
     // in the scene is freed before the frame ends, so these stay good through the report.
@@ -92,6 +95,11 @@ class TriggerReports {
     std::vector<int> near_;
     std::vector<Event> stays_;  // every pair's stay, sorted; kept while no pair comes or goes
     bool pairsChanged_ = true;
+    // Which stays no one can hear (`Event::unheard`), found again when a pair comes or goes, a
+    // pair's body changes, an object is found deaf to stays or a component is added.
+    bool hearersChanged_ = true;
+    std::uint64_t componentsSeen_ = 0;
+    bool MayBeHeard(const Pair& pair) const;
     std::vector<Pair> deliveringExits_;
     std::vector<Event> delivering_;
     std::deque<std::vector<Behaviour*>> receivers_;
