@@ -51,7 +51,7 @@ float FlatDistance(Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.
 }  // namespace
 
 Vector3 StandPoint(const Collider& zone) {
-    Vector3 p = zone.transform().TransformPoint(zone.center);
+    Vector3 p = zone.transform().TransformPoint(zone.center());
     p.y = zone.transform().position().y;
     return p;
 }
@@ -61,8 +61,8 @@ FloorArea AreaOf(const BoxCollider& zone) {
     FloorArea area{1e30f, 1e30f, -1e30f, -1e30f};
     for (float sx : {-0.5f, 0.5f})
         for (float sz : {-0.5f, 0.5f}) {
-            const Vector3 p =
-                t.TransformPoint(zone.center + Vector3(sx * zone.size.x, 0, sz * zone.size.z));
+            const Vector3 p = t.TransformPoint(zone.center() +
+                                               Vector3(sx * zone.size().x, 0, sz * zone.size().z));
             area.minX = std::min(area.minX, p.x);
             area.maxX = std::max(area.maxX, p.x);
             area.minZ = std::min(area.minZ, p.z);

@@ -95,8 +95,8 @@ void CafeBot::Begin(Engine& engine) {
     if (scene_.movement) walker_.set_reach(scene_.movement->mult);
     if (scene_.player)
         if (const auto* body = scene_.player->GetComponent<CapsuleCollider>()) {
-            walker_.set_body(body->radius);
-            body_ = body->radius;
+            walker_.set_body(body->radius());
+            body_ = body->radius();
         }
     frameTime_ = engine.fixedFrameTime().value_or(frameTime_);
 }

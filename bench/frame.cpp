@@ -51,25 +51,25 @@ void BuildCafe(Scene& scene, int colliders) {
     auto place = [&](int i, int salt) { return (Spread(i, salt) - 0.5f) * size; };
     GameObject& floor = scene.Create("Floor");
     floor.transform().set_position({0, -0.5f, 0});
-    floor.AddComponent<BoxCollider>().size = {size + 4, 1, size + 4};
+    floor.AddComponent<BoxCollider>().set_size({size + 4, 1, size + 4});
     const int zones = colliders / 10, walkers = colliders / 5, items = colliders / 10;
     const int shelves = colliders - 1 - zones - walkers - items;
     for (int i = 0; i < zones; ++i) {
         GameObject& o = scene.Create("Zone");
         o.transform().set_position({place(i, 1), 1, place(i, 2)});
         auto& c = o.AddComponent<BoxCollider>();
-        c.size = {2, 2, 2};
-        c.isTrigger = true;
+        c.set_size({2, 2, 2});
+        c.set_isTrigger(true);
         o.AddComponent<Ticker>();
     }
     for (int i = 0; i < walkers; ++i) {
         GameObject& o = scene.Create("Walker");
-        o.layer = 3;
+        o.set_layer(3);
         const Vector3 centre(place(i, 3), 1, place(i, 4));
         o.transform().set_position(centre + Vector3(2, 0, 0));
         auto& c = o.AddComponent<CapsuleCollider>();
-        c.radius = 0.4f;
-        c.height = 1.8f;
+        c.set_radius(0.4f);
+        c.set_height(1.8f);
         auto& body = o.AddComponent<Rigidbody>();
         body.isKinematic = true;
         auto& w = o.AddComponent<Wanderer>();
@@ -80,7 +80,7 @@ void BuildCafe(Scene& scene, int colliders) {
     for (int i = 0; i < shelves; ++i) {
         GameObject& o = scene.Create("Shelf");
         o.transform().set_position({place(i, 6), 0.5f, place(i, 7)});
-        o.AddComponent<BoxCollider>().size = {1, 1, 0.5f};
+        o.AddComponent<BoxCollider>().set_size({1, 1, 0.5f});
         o.AddComponent<Ticker>();
     }
     // Piles of five items, each on a table of its own.
@@ -89,7 +89,7 @@ void BuildCafe(Scene& scene, int colliders) {
         GameObject& o = scene.Create("Item");
         o.transform().set_position(
             {place(pile, 8), 0.2f + 0.45f * static_cast<float>(i % 5), place(pile, 9)});
-        o.AddComponent<BoxCollider>().size = {0.4f, 0.4f, 0.4f};
+        o.AddComponent<BoxCollider>().set_size({0.4f, 0.4f, 0.4f});
         auto& body = o.AddComponent<Rigidbody>();
         body.constraints = RigidbodyConstraints::FreezePositionX |
                            RigidbodyConstraints::FreezePositionZ |

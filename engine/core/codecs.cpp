@@ -577,12 +577,12 @@ class ActiveCodec final : public FieldCodec {
 class LayerCodec final : public FieldCodec {
   public:
     std::string TypeName() const override { return "layer"; }
-    void Load(void* layer, const Json& v, LoadContext& ctx) const override {
+    void Load(void* o, const Json& v, LoadContext& ctx) const override {
         const std::optional<std::int64_t> n = WholeNumber(v, 0, 31);
         if (!n) ctx.Fail("a layer is a number from 0 to 31, got " + Excerpt(v));
-        *static_cast<int*>(layer) = static_cast<int>(*n);
+        static_cast<GameObject*>(o)->set_layer(static_cast<int>(*n));
     }
-    Json Save(const void* layer) const override { return *static_cast<const int*>(layer); }
+    Json Save(const void* o) const override { return static_cast<const GameObject*>(o)->layer(); }
 };
 }  // namespace
 
@@ -593,7 +593,7 @@ Cursor GameObjectChild(GameObject* o, std::string_view part) {
     if (part == "activeInHierarchy") return {&inHierarchy, o};
     if (part == "name") return {&StringCodec(), &o->name};
     static LayerCodec layer;
-    if (part == "layer") return {&layer, &o->layer};
+    if (part == "layer") return {&layer, o};
     for (auto& c : o->components()) {
         const TypeInfo* t = Registry::Get().TypeOf(*c);
         for (; t; t = t->base())

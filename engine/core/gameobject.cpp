@@ -12,7 +12,16 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {
     components_.push_back(std::move(t));
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    // The transform, first in the list, goes last: the components may still speak to it.
+    while (!components_.empty()) components_.pop_back();
+}
+
+void GameObject::set_layer(int value) {
+    if (value == layer_) return;
+    layer_ = value;
+    for (PlaceWatcher* w : transform_->watchers_) w->LayerChanged();
+}
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
@@ -44,6 +53,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     c.gameObject_ = this;
     components_.push_back(std::move(component));
     stayHearers_ = -1;
+    ++componentsAdded_;
     if (scene_) scene_->OnComponentAdded(c);
     return c;
 }

@@ -60,7 +60,10 @@ class GameObject final : public Object {
     ~GameObject() override;
 
     std::string name;
-    int layer = 0;
+    // The layer, 0 to 31 (the physics reads it as a bit of a mask). Set through set_layer, which
+    // tells what keeps it (the object's colliders).
+    int layer() const { return layer_; }
+    void set_layer(int value);
     // The id the object has in its scene file ("" for objects made in code). Gives a stable
     // identity across starts where saved keys need one.
     std::string fileId;
@@ -132,6 +135,9 @@ class GameObject final : public Object {
     // taken away. A pile of packs in a zone reports stays to objects that never hear them.
     bool mayHearTriggerStay() const { return stayHearers_ != 0; }
     void NoteTriggerStayHearers(bool any) const { stayHearers_ = any ? 1 : 0; }
+    // Counts the components added to any object: only an added one can make an object found
+    // deaf to stays hear them again, so trigger reports look again when this moves on.
+    static std::uint64_t componentsAdded() { return componentsAdded_; }
 
   private:
     friend class Scene;
@@ -148,11 +154,13 @@ class GameObject final : public Object {
 
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
+    int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool everActive_ = false;
     std::vector<std::unique_ptr<Component>> components_;
     mutable std::int8_t stayHearers_ = -1;  // -1: not looked at since the components changed
+    static inline std::uint64_t componentsAdded_ = 0;
 };
 
 }  // namespace engine

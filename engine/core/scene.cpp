@@ -85,7 +85,7 @@ void Scene::OnComponentAdded(Component& c) {
 GameObject& Scene::CopyTree(const GameObject& original, Transform* parent,
                             std::unordered_map<const Object*, Object*>& map) {
     GameObject& copy = Create(original.name, parent);
-    copy.layer = original.layer;
+    copy.set_layer(original.layer());
     copy.activeSelf_ = original.activeSelf_;
     copy.activeInHierarchy_ = false;
     map[&original] = &copy;

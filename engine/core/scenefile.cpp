@@ -246,7 +246,7 @@ class FileLoader final : public LoadContext {
         if (j.contains("layer")) {
             const std::optional<std::int64_t> layer = WholeNumber(j["layer"], 0, 31);
             if (!layer) Fail("\"layer\" is a number from 0 to 31, not " + Excerpt(j["layer"]));
-            o->layer = static_cast<int>(*layer);
+            o->set_layer(static_cast<int>(*layer));
         }
         Transform& t = o->transform();
         if (j.contains("position")) t.set_localPosition(Vec3(j["position"], "position"));
@@ -414,7 +414,7 @@ class FileLoader final : public LoadContext {
                           std::unordered_map<const Object*, Object*>& map) {
         map[&from] = &to;
         map[&from.transform()] = &to.transform();
-        to.layer = from.layer;
+        to.set_layer(from.layer());
         to.fileId = from.fileId;
         to.SetActive(from.activeSelf());
         to.transform().set_localPosition(from.transform().localPosition());

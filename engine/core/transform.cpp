@@ -185,13 +185,25 @@ Vector3 Transform::InverseTransformDirection(Vector3 world) const {
     return glm::inverse(rotation()) * world;
 }
 
+void Transform::Watch(PlaceWatcher& watcher) {
+    if (std::find(watchers_.begin(), watchers_.end(), &watcher) == watchers_.end())
+        watchers_.push_back(&watcher);
+}
+
+void Transform::StopWatching(PlaceWatcher& watcher) {
+    watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), &watcher), watchers_.end());
+}
+
 void Transform::MarkDirty() { Invalidate(kAllDerived); }
 
 void Transform::Invalidate(std::uint8_t derived) {
     // A value stale here is stale in the whole subtree already (a child's is only ever worked
     // out after its parent's), so the walk stops where nothing more goes stale. The version
     // follows the matrix: it is bumped wherever the matrix was, or just went, stale.
-    if (derived & kMatrix) ++version_;
+    if (derived & kMatrix) {
+        ++version_;
+        for (PlaceWatcher* w : watchers_) w->WorldPoseChanged();
+    }
     const auto fresh = static_cast<std::uint8_t>(derived & ~dirty_);
     dirty_ |= derived;
     if (!fresh) return;

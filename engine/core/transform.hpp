@@ -8,6 +8,22 @@
 
 namespace engine {
 
+// A component that keeps something worked out from its object's place (the physics keeps a
+// collider's shape in the world) is told when that goes stale, instead of asking every step.
+class PlaceWatcher {
+  public:
+    // This transform or a parent changed: the world pose and the transform's version moved on.
+    virtual void WorldPoseChanged() = 0;
+    // The object was put on another layer.
+    virtual void LayerChanged() = 0;
+
+  protected:
+    PlaceWatcher() = default;
+    PlaceWatcher(const PlaceWatcher&) = default;
+    PlaceWatcher& operator=(const PlaceWatcher&) = default;
+    ~PlaceWatcher() = default;
+};
+
 class Transform final : public Component {
   public:
     Transform() = default;
@@ -62,6 +78,11 @@ class Transform final : public Component {
     // Bumped on every change of this transform or any parent; lets caches know they are stale.
     unsigned version() const { return version_; }
 
+    // `watcher` is told of every change of the world pose and of the object's layer until it
+    // stops watching (before it is freed). Being told, it may not start or stop watching.
+    void Watch(PlaceWatcher& watcher);
+    void StopWatching(PlaceWatcher& watcher);
+
   private:
     friend class GameObject;
     friend class Scene;
@@ -71,6 +92,7 @@ class Transform final : public Component {
     void Invalidate(std::uint8_t derived);
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::vector<PlaceWatcher*> watchers_;
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};

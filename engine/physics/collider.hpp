@@ -7,6 +7,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/transform.hpp"
 #include "engine/physics/shapes.hpp"
 
 namespace engine {
@@ -14,13 +15,17 @@ namespace engine {
 class PhysicsSystem;
 class Rigidbody;
 
-class Collider : public Behaviour {
+// The authored shape is read and written through its accessors: a change tells the physics,
+// which reads the shape again only for colliders that moved or changed.
+class Collider : public Behaviour, private PlaceWatcher {
   public:
     Collider() { hearsTriggers_ = false; }
     ~Collider() override;
 
-    bool isTrigger = false;
-    Vector3 center{0, 0, 0};
+    bool isTrigger() const { return isTrigger_; }
+    void set_isTrigger(bool value);
+    Vector3 center() const { return center_; }
+    void set_center(Vector3 value);
 
     // The shape in the world now, from the transform as it is.
     virtual WorldShape worldShape() const = 0;
@@ -34,16 +39,22 @@ class Collider : public Behaviour {
     void OnEnable() override;
     void OnDisable() override;
 
-    // A few numbers that say what the authored shape is; the simulation re-reads the shape
-    // when they change (an authored field written at run time).
+    // A few numbers that say what the authored shape is: the simulation reads the shape again
+    // when they differ from what it read last (a setter may put back the value it had).
     struct ShapeKey {
         float v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
         bool operator==(const ShapeKey&) const = default;
     };
     virtual ShapeKey shapeKey() const = 0;
 
+  protected:
+    // The authored shape was written: the physics looks at it again at its next step.
+    void ShapeChanged();
+
   private:
     friend class PhysicsSystem;
+    void WorldPoseChanged() override;
+    void LayerChanged() override;
     // Registration with the scene's physics; a copy starts unregistered.
     struct Slot {
         int index = -1;
@@ -57,30 +68,48 @@ class Collider : public Behaviour {
         void Reset() { index = -1, system = nullptr, body = nullptr; }
     };
     Slot slot_;
+    bool isTrigger_ = false;
+    Vector3 center_{0, 0, 0};
 };
 
 class BoxCollider final : public Collider {
   public:
-    Vector3 size{1, 1, 1};
+    Vector3 size() const { return size_; }
+    void set_size(Vector3 value);
     WorldShape worldShape() const override;
     ShapeKey shapeKey() const override;
+
+  private:
+    Vector3 size_{1, 1, 1};
 };
 
 class SphereCollider final : public Collider {
   public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void set_radius(float value);
     WorldShape worldShape() const override;
     ShapeKey shapeKey() const override;
+
+  private:
+    float radius_ = 0.5f;
 };
 
 // A capsule along the object's X (0), Y (1) or Z (2) axis; `height` includes both caps.
 class CapsuleCollider final : public Collider {
   public:
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
+    float radius() const { return radius_; }
+    void set_radius(float value);
+    float height() const { return height_; }
+    void set_height(float value);
+    int direction() const { return direction_; }
+    void set_direction(int value);
     WorldShape worldShape() const override;
     ShapeKey shapeKey() const override;
+
+  private:
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
 };
 
 }  // namespace engine

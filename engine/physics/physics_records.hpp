@@ -24,11 +24,12 @@ struct ColliderRecord {
     bool keyHasNaN = false;   // `key` then never equals itself: the shape is read every step
     int body = -1;            // index of the body record, or -1 (static)
     std::uint64_t chain = 0;  // the parents it had when its body was looked up
+    bool queued = false;      // told of a change since the last step: it is looked at
     bool moved = false;       // moved, resized or appeared since the last step
     // Its shape, layer, trigger flag or body changed (or it joined) since the trigger pass
     // last looked: its trigger pairs are tested again. The pairs of colliders that did not
     // change keep what they were.
-    bool retest = true;
+    bool retest = false;
     bool valid = true;  // false while its shape is not a number: left out
     // The collider's isTrigger and its object's layer, as of the start of the step.
     bool trigger = false;

@@ -43,7 +43,10 @@ PhysicsSystem::PhysicsSystem(Scene& scene)
 
 PhysicsSystem::~PhysicsSystem() {
     for (ColliderRecord& r : colliders_)
-        if (r.collider) r.collider->slot_.Reset();
+        if (r.collider) {
+            r.collider->slot_.Reset();
+            r.collider->transform().StopWatching(*r.collider);
+        }
     for (BodyRecord& r : bodies_)
         if (r.body) r.body->state_.index = -1, r.body->state_.system = nullptr;
 }
@@ -93,9 +96,13 @@ void PhysicsSystem::Add(Collider& c) {
     r.serial = nextSerial_++;
     c.slot_.index = i;
     c.slot_.system = this;
+    // From here on every move of it (or of a parent) and every change of its shape, its trigger
+    // flag or its layer puts it on the list the next step looks at.
+    c.transform().Watch(c);
+    r.retest = true;
     ReadShape(i);
     FileInGrid(i);
-    r.moved = true;
+    MarkMoved(i);
     AttachToBody(i);
 }
 
@@ -111,9 +118,11 @@ void PhysicsSystem::Remove(Collider& c) {
     bodyGrid_.Remove(i);
     staticGrid_.Remove(i);
     triggerGrid_.Remove(i);
+    // Its places on the lists of changes are skipped: the flags say it is on none.
     r = ColliderRecord();
     freeColliders_.push_back(i);
     c.slot_.Reset();
+    c.transform().StopWatching(c);
     // Last, as the exit reports run behaviours that may change anything.
     triggers_->Forget(i, scene_.unloading());
 }
@@ -175,7 +184,7 @@ void PhysicsSystem::AttachToBody(int ci) {
     }
     r.body = now;
     r.collider->slot_.body = found;
-    r.retest = true;
+    MarkRetest(ci);
     FileInGrid(ci);
     if (now < 0) return;
     auto& list = bodies_[static_cast<std::size_t>(now)].colliders;
@@ -199,18 +208,20 @@ void PhysicsSystem::ReadShape(int i) {
     const Collider& c = *r.collider;
     // Computing it brings the transform's world pose up to date.
     const WorldShape shape = c.worldShape();
-    const int layer = c.gameObject().layer;
+    const int layer = c.gameObject().layer();
     const Aabb box = shape.Bounds();
     const bool valid = Finite(box);
     // A pose written again unchanged (a body put back where it was) moves nothing.
-    if (!(shape == r.shape) || valid != r.valid || c.isTrigger != r.trigger || layer != r.layer)
+    if (!(shape == r.shape) || valid != r.valid || c.isTrigger() != r.trigger || layer != r.layer)
         r.retest = true;
+    // Also when set before (joining, or pushed by the solver).
+    if (r.retest) retest_.push_back(i);
     r.shape = shape;
     r.box = box;
     r.version = c.transform().version();
     r.key = c.shapeKey();
     r.keyHasNaN = !(r.key == r.key);
-    r.trigger = c.isTrigger;
+    r.trigger = c.isTrigger();
     r.layer = layer;
     if (!valid && r.valid)
         Log::Line("collider on '" + c.gameObject().name +
@@ -241,26 +252,48 @@ std::uint64_t PhysicsSystem::ChainOf(const Transform& t) {
     return chain;
 }
 
+void PhysicsSystem::NoteChanged(int i) {
+    ColliderRecord& r = colliders_[static_cast<std::size_t>(i)];
+    if (r.queued) return;
+    r.queued = true;
+    changed_.push_back(i);
+}
+
+void PhysicsSystem::MarkMoved(int i) {
+    ColliderRecord& r = colliders_[static_cast<std::size_t>(i)];
+    if (r.moved) return;
+    r.moved = true;
+    moved_.push_back(i);
+}
+
+void PhysicsSystem::MarkRetest(int i) {
+    colliders_[static_cast<std::size_t>(i)].retest = true;
+    retest_.push_back(i);
+}
+
+void PhysicsSystem::InIndexOrder(std::vector<int>& list) {
+    // In the order of the records, as a walk over all of them would meet them: grids, wakes
+    // and pairs then come out as they always did.
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
 void PhysicsSystem::SyncColliders() {
-    // Most colliders stand still: the cost is in fetching them, so the next ones are asked
-    // for while this one is looked at.
-    constexpr std::size_t kAhead = 4;
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        if (i + kAhead < colliders_.size())
-            if (const ColliderRecord& next = colliders_[i + kAhead]; next.collider) {
-                __builtin_prefetch(next.collider);
-                __builtin_prefetch(next.object);
-                __builtin_prefetch(next.transform);
-            }
-        ColliderRecord& r = colliders_[i];
-        if (!r.collider) continue;
+    // Only the colliders that were told of a change since the last step: a move of their
+    // transform or a parent, or a write of their shape, trigger flag or layer. The rest are as
+    // they were read.
+    InIndexOrder(changed_);
+    for (int index : changed_) {
+        ColliderRecord& r = colliders_[static_cast<std::size_t>(index)];
+        if (!r.collider || !r.queued) continue;  // left meanwhile (its slot maybe taken again)
+        r.queued = false;
+        ++stats_.lookedAt;
         const Collider& c = *r.collider;
         const GameObject& object = *r.object;
-        const int index = static_cast<int>(i);
-        if (c.isTrigger != r.trigger || object.layer != r.layer) {
-            r.trigger = c.isTrigger;
-            r.layer = object.layer;
-            r.retest = true;
+        if (c.isTrigger() != r.trigger || object.layer() != r.layer) {
+            r.trigger = c.isTrigger();
+            r.layer = object.layer();
+            MarkRetest(index);
             FileInGrid(index);  // into or out of the triggers' grid
         }
         const Transform& t = *r.transform;
@@ -268,16 +301,20 @@ void PhysicsSystem::SyncColliders() {
         if (!poseChanged && SameKey(c.shapeKey(), r)) continue;
         ReadShape(index);
         FileInGrid(index);
-        r.moved = true;
+        MarkMoved(index);
         // A new parent may mean another rigid body.
         if (poseChanged && ChainOf(t) != r.chain) AttachToBody(index);
     }
+    changed_.clear();
 }
 
 void PhysicsSystem::RereadBodyColliders(const BodyRecord& b) {
     for (int ci : b.colliders) {
         ReadShape(ci);
         FileInGrid(ci);
+        // Told of the pose just written: read now, nothing left for the next step. (Nothing
+        // else runs inside the step before its reports.)
+        colliders_[static_cast<std::size_t>(ci)].queued = false;
     }
 }
 
@@ -310,7 +347,7 @@ void PhysicsSystem::ApplyKinematicMove(BodyRecord& r) {
     s.hasMovePosition = s.hasMoveRotation = false;
     WriteBodyPose(r);
     RereadBodyColliders(r);
-    for (int ci : r.colliders) colliders_[static_cast<std::size_t>(ci)].moved = true;
+    for (int ci : r.colliders) MarkMoved(ci);
 }
 
 void PhysicsSystem::IntegrateBody(BodyRecord& r, float dt) {
@@ -389,12 +426,14 @@ void PhysicsSystem::WakeTouchedByMoves() {
     if (sleeping)
         for (const Aabb& box : vacated_) WakeAround(box, -1);
     vacated_.clear();
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        ColliderRecord& r = colliders_[i];
+    InIndexOrder(moved_);
+    for (int i : moved_) {
+        ColliderRecord& r = colliders_[static_cast<std::size_t>(i)];
         if (!r.collider || !r.moved) continue;
         r.moved = false;
         if (r.valid && !r.trigger && sleeping) WakeAround(r.box, r.body);
     }
+    moved_.clear();
 }
 
 void PhysicsSystem::UpdateSleep(float dt) {
@@ -435,8 +474,10 @@ void PhysicsSystem::PhysicsStep(float dt) {
         if (r.simulated) ++stats_.simulatedBodies;
     }
     stats_.colliders = static_cast<int>(colliders_.size() - freeColliders_.size());
-    triggers_->Detect(colliders_, {bodyGrid_, staticGrid_, triggerGrid_}, layers, layersChanged_,
-                      stats_.exactTests);
+    InIndexOrder(retest_);
+    triggers_->Detect(colliders_, retest_, {bodyGrid_, staticGrid_, triggerGrid_}, layers,
+                      layersChanged_, stats_.exactTests);
+    retest_.clear();
     layersChanged_ = false;
     stats_.triggerPairs = triggers_->pairCount();
     triggers_->Deliver();

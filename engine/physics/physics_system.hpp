@@ -81,14 +81,25 @@ class PhysicsSystem final : public SceneSystem {
         int triggerPairs = 0;  // trigger pairs overlapping now
         int exactTests = 0;    // shape tests run by the trigger pass
         int reread = 0;        // colliders whose shape was read again (moved or changed)
+        int lookedAt = 0;      // colliders looked at for a change (told of one since the last)
     };
     const Stats& stats() const { return stats_; }
     int triggerPairCount() const;
+
+    // What a collider tells of itself: its transform or a parent moved, its authored shape was
+    // written, its trigger flag or its object's layer changed. It is looked at in the next step.
+    void NotePoseChanged(int index) { NoteChanged(index); }
+    void NoteShapeChanged(int index) { NoteChanged(index); }
+    void NoteKindChanged(int index) { NoteChanged(index); }
 
   private:
     using ColliderRecord = physics_detail::ColliderRecord;
     using BodyRecord = physics_detail::BodyRecord;
     static std::uint64_t ChainOf(const Transform& t);
+    void NoteChanged(int index);
+    void MarkMoved(int index);
+    void MarkRetest(int index);
+    static void InIndexOrder(std::vector<int>& list);
     void SyncColliders();
     void ReadShape(int index);
     void FileInGrid(int index);
@@ -119,6 +130,11 @@ class PhysicsSystem final : public SceneSystem {
     // The triggers of both kinds once more: what changed looks there for the zones it is in.
     SpatialGrid triggerGrid_;
     std::vector<Aabb> vacated_;  // boxes of colliders that left since the last step
+    // Colliders told of a change (`queued`), moved (`moved`) or to be paired again (`retest`)
+    // since the last step, each perhaps more than once; a flag off means its place is stale.
+    std::vector<int> changed_;
+    std::vector<int> moved_;
+    std::vector<int> retest_;
     std::unique_ptr<TriggerReports> triggers_;
     std::unique_ptr<ContactSolver> solver_;
     std::uint32_t ignoreMatrix_[32] = {};

@@ -23,40 +23,53 @@ std::uint64_t TriggerReports::Key(int i, int j) {
     return (hi << 32) | lo;
 }
 
-void TriggerReports::Detect(Records& colliders, const Grids& grids, const LayerTest& layers,
-                            bool retestAll, int& exactTests) {
+void TriggerReports::Detect(Records& colliders, const std::vector<int>& marked, const Grids& grids,
+                            const LayerTest& layers, bool retestAll, int& exactTests) {
     ++detection_;
-    const auto retest = [&](std::size_t k) { return retestAll || colliders[k].retest; };
-    const auto found = [this](int j) { near_.push_back(j); };
-    for (std::size_t i = 0; i < colliders.size(); ++i) {
-        const auto& r = colliders[i];
-        if (!r.collider || !r.valid || !retest(i)) continue;
-        near_.clear();
-        if (caches_.size() <= i) caches_.resize(i + 1);
-        Caches& cache = caches_[i];
-        // A trigger looks for anything that can report with it (a static one only among the
-        // rigid bodies); anything else only for the triggers near it.
-        if (r.trigger) {
-            grids.bodies.Query(r.box, cache.body, found);
-            if (r.body >= 0) grids.statics.Query(r.box, cache.fixed, found);
-        } else {
-            grids.triggers.Query(r.box, cache.triggers, found);
-        }
-        const int self = static_cast<int>(i);
-        for (int j : near_) {
-            // Two colliders that both changed are paired from the first of them, which always
-            // finds the other by the looks above.
-            if (j == self || (j < self && retest(static_cast<std::size_t>(j)))) continue;
-            const auto& o = colliders[static_cast<std::size_t>(j)];
-            if (!o.collider || !o.valid) continue;
-            if (r.trigger)
-                Test(colliders, self, j, layers, exactTests);
-            else if (o.trigger)
-                Test(colliders, j, self, layers, exactTests);
-        }
+    if (retestAll) {
+        for (std::size_t i = 0; i < colliders.size(); ++i)
+            DetectAround(colliders, static_cast<int>(i), grids, layers, true, exactTests);
+    } else {
+        for (int i : marked)
+            if (colliders[static_cast<std::size_t>(i)].retest)
+                DetectAround(colliders, i, grids, layers, false, exactTests);
     }
     QueueReports(colliders, retestAll);
-    for (auto& r : colliders) r.retest = false;
+    if (retestAll)
+        for (auto& r : colliders) r.retest = false;
+    else
+        for (int i : marked) colliders[static_cast<std::size_t>(i)].retest = false;
+}
+
+void TriggerReports::DetectAround(Records& colliders, int self, const Grids& grids,
+                                  const LayerTest& layers, bool retestAll, int& exactTests) {
+    const auto retest = [&](std::size_t k) { return retestAll || colliders[k].retest; };
+    const auto found = [this](int j) { near_.push_back(j); };
+    const auto i = static_cast<std::size_t>(self);
+    const auto& r = colliders[i];
+    if (!r.collider || !r.valid) return;
+    near_.clear();
+    if (caches_.size() <= i) caches_.resize(i + 1);
+    Caches& cache = caches_[i];
+    // A trigger looks for anything that can report with it (a static one only among the
+    // rigid bodies); anything else only for the triggers near it.
+    if (r.trigger) {
+        grids.bodies.Query(r.box, cache.body, found);
+        if (r.body >= 0) grids.statics.Query(r.box, cache.fixed, found);
+    } else {
+        grids.triggers.Query(r.box, cache.triggers, found);
+    }
+    for (int j : near_) {
+        // Two colliders that both changed are paired from the first of them, which always
+        // finds the other by the looks above.
+        if (j == self || (j < self && retest(static_cast<std::size_t>(j)))) continue;
+        const auto& o = colliders[static_cast<std::size_t>(j)];
+        if (!o.collider || !o.valid) continue;
+        if (r.trigger)
+            Test(colliders, self, j, layers, exactTests);
+        else if (o.trigger)
+            Test(colliders, j, self, layers, exactTests);
+    }
 }
 
 void TriggerReports::Test(const Records& colliders, int ti, int oi, const LayerTest& layers,
@@ -97,8 +110,8 @@ void TriggerReports::Test(const Records& colliders, int ti, int oi, const LayerT
     // Written only when a body changed: a pile of packs asks this every step.
     Rigidbody* bodyA = colliders[static_cast<std::size_t>(p.first)].collider->attachedRigidbody();
     Rigidbody* bodyB = colliders[static_cast<std::size_t>(p.second)].collider->attachedRigidbody();
-    if (p.bodyA.get() != bodyA) p.bodyA = Ref<Rigidbody>(bodyA);
-    if (p.bodyB.get() != bodyB) p.bodyB = Ref<Rigidbody>(bodyB);
+    if (p.bodyA.get() != bodyA) p.bodyA = Ref<Rigidbody>(bodyA), hearersChanged_ = true;
+    if (p.bodyB.get() != bodyB) p.bodyB = Ref<Rigidbody>(bodyB), hearersChanged_ = true;
 }
 
 void TriggerReports::QueueReports(const Records& colliders, bool retestAll) {
@@ -135,8 +148,26 @@ void TriggerReports::QueueReports(const Records& colliders, bool retestAll) {
     };
     std::sort(queue_.begin(), queue_.end(), order);
     if (pairsChanged_) std::sort(stays_.begin(), stays_.end(), order);
+    // Which of them no one can hear (most pairs are packs in a zone that no one listens to).
+    if (pairsChanged_ || hearersChanged_ || componentsSeen_ != GameObject::componentsAdded()) {
+        for (Event& e : stays_) {
+            auto it = pairs_.find(e.key);
+            e.unheard = it != pairs_.end() && !MayBeHeard(it->second);
+        }
+        hearersChanged_ = false;
+        componentsSeen_ = GameObject::componentsAdded();
+    }
     pairsChanged_ = false;
     queue_.insert(queue_.end(), stays_.begin(), stays_.end());
+}
+
+bool TriggerReports::MayBeHeard(const Pair& pair) const {
+    const Sides sides = SidesOf(pair);
+    for (const Collider* c : {sides.a, sides.b})
+        if (!c || c->gameObject().mayHearTriggerStay()) return true;
+    for (const Rigidbody* b : {sides.bodyA, sides.bodyB})
+        if (b && b->gameObject().mayHearTriggerStay()) return true;
+    return false;
 }
 
 TriggerReports::Sides TriggerReports::SidesOf(const Pair& pair) {
@@ -148,6 +179,8 @@ void TriggerReports::Deliver() {
     delivering_.swap(queue_);
     for (const Pair& p : deliveringExits_) Send(Kind::Exit, SidesOf(p), nullptr);
     for (const Event& e : delivering_) {
+        // A report before may have added a component that hears it.
+        if (e.unheard && componentsSeen_ == GameObject::componentsAdded()) continue;
         // The pair may have ended inside an earlier report (a collider disabled there).
         auto it = pairs_.find(e.key);
         if (it == pairs_.end() || it->second.firstSerial != e.firstSerial ||
@@ -222,7 +255,10 @@ void TriggerReports::SendTo(Kind kind, GameObject& target, Collider& other, cons
             continue;
         receivers.push_back(b);
     }
-    if (kind == Kind::Stay) target.NoteTriggerStayHearers(!receivers.empty());
+    if (kind == Kind::Stay) {
+        target.NoteTriggerStayHearers(!receivers.empty());
+        if (receivers.empty()) hearersChanged_ = true;  // its stays need not be sent again
+    }
     // The list is this report's while it runs: a report sent from inside it takes the next.
     ++sending_;
     struct Done {

@@ -28,9 +28,11 @@ class TriggerReports {
 
     // Finds the trigger pairs overlapping now and queues the reports of this step. Only the
     // pairs of colliders marked `retest` are tested again (all of them when `retestAll`, after
-    // a change of the layer rules); the others keep what they had. Clears the marks.
-    void Detect(Records& colliders, const Grids& grids, const LayerTest& layers, bool retestAll,
-                int& exactTests);
+    // a change of the layer rules); the others keep what they had. `marked` lists the marked
+    // ones in the order of their records (and maybe others, whose mark is off). Clears the
+    // marks.
+    void Detect(Records& colliders, const std::vector<int>& marked, const Grids& grids,
+                const LayerTest& layers, bool retestAll, int& exactTests);
     // Delivers what Detect queued. Behaviours may change anything meanwhile.
     void Deliver();
     // The collider at `index` leaves the simulation: its pairs end now, with exit reports
@@ -52,6 +54,9 @@ class TriggerReports {
         Kind kind;
         std::uint64_t key;
         std::uint64_t firstSerial, secondSerial;
+        // A stay that no object it goes to can hear (each is known to have no stay step):
+        // passed over unless a component was added since that was found.
+        bool unheard = false;
     };
     // Who a report goes to and about whom, read from a pair just before it is sent. Nothing
     // in the scene is freed before the frame ends, so these stay good through the report.
@@ -63,6 +68,9 @@ class TriggerReports {
     };
     static std::uint64_t Key(int i, int j);
     static Sides SidesOf(const Pair& pair);
+    // Pairs the collider at `i` with what it may report with, if not paired from the other side.
+    void DetectAround(Records& colliders, int i, const Grids& grids, const LayerTest& layers,
+                      bool retestAll, int& exactTests);
     // Tests the trigger `t` against `o` and records the pair when they overlap.
     void Test(const Records& colliders, int t, int o, const LayerTest& layers, int& exactTests);
     void QueueReports(const Records& colliders, bool retestAll);
@@ -87,6 +95,11 @@ class TriggerReports {
     std::vector<int> near_;
     std::vector<Event> stays_;  // every pair's stay, sorted; kept while no pair comes or goes
     bool pairsChanged_ = true;
+    // Which stays no one can hear (`Event::unheard`), found again when a pair comes or goes, a
+    // pair's body changes, an object is found deaf to stays or a component is added.
+    bool hearersChanged_ = true;
+    std::uint64_t componentsSeen_ = 0;
+    bool MayBeHeard(const Pair& pair) const;
     std::vector<Pair> deliveringExits_;
     std::vector<Event> delivering_;
     std::deque<std::vector<Behaviour*>> receivers_;

@@ -129,12 +129,12 @@ void CamFraming::Frame() {
 }
 
 void CamFadeTrigger::OnTriggerEnter(Collider& other) {
-    if (other.gameObject().layer != kFadeLayer) return;
+    if (other.gameObject().layer() != kFadeLayer) return;
     if (Animator* anim = other.GetComponent<Animator>()) anim->SetBool("ToTrans", true);
 }
 
 void CamFadeTrigger::OnTriggerExit(Collider& other) {
-    if (other.gameObject().layer != kFadeLayer) return;
+    if (other.gameObject().layer() != kFadeLayer) return;
     if (Animator* anim = other.GetComponent<Animator>()) anim->SetBool("ToTrans", false);
 }
 

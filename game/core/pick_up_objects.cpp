@@ -29,14 +29,14 @@ bool IsBottleBox(const GameObject* item) { return item && item->GetComponent<Bot
 float PickUpObjects::HeightOf(const GameObject& item) {
     const BoxCollider* box = item.GetComponentInChildren<BoxCollider>();
     if (!box) box = item.GetComponentInChildren<BoxCollider>(true);
-    return box ? box->size.y : 0.0f;
+    return box ? box->size().y : 0.0f;
 }
 
 void PickUpObjects::Start() {
     isPlayer = GetComponentInParent<PlayerMovement>() != nullptr;
     ConnectAnimator();
     const BoxCollider* box = GetComponent<BoxCollider>();
-    holderHeight = box ? box->size.y : 0.0f;
+    holderHeight = box ? box->size().y : 0.0f;
 }
 
 void PickUpObjects::ConnectAnimator() {

@@ -131,7 +131,7 @@ std::string CarClient::EntryLabel(int k) const {
 // ---- the road -------------------------------------------------------------------------------
 
 void CarClient::OnTriggerEnter(engine::Collider& other) {
-    const int layer = other.gameObject().layer;
+    const int layer = other.gameObject().layer();
     if (layer == kPayTriggerLayer && !isKassa) {
         isKassa = true;
         payTrigger_ = &other.gameObject();

@@ -114,7 +114,7 @@ std::string Client::BubbleLabel() const {
 }
 
 void Client::OnTriggerEnter(engine::Collider& other) {
-    const int layer = other.gameObject().layer;
+    const int layer = other.gameObject().layer();
     if (layer == kPayTriggerLayer && !isKassa) {
         isKassa = true;
         payTrigger_ = &other.gameObject();

@@ -72,7 +72,7 @@ void CashHolder::Start() {
     Transform& self = transform();
     if (self.childCount() > 0) {
         pack = &self.child(0)->gameObject();
-        if (auto* box = pack->GetComponent<BoxCollider>()) packY = box->size.y * kPackSpacing;
+        if (auto* box = pack->GetComponent<BoxCollider>()) packY = box->size().y * kPackSpacing;
         // Without them packs would lie on one another, and would stay on their spot once paid.
         if (!pack->GetComponent<BoxCollider>())
             Log::Line("CashHolder '" + gameObject().name + "': pack template '" + pack->name +
@@ -184,7 +184,7 @@ Routine CashHolder::PlacingMoney(int count) {
 
 void CashHolder::OnTriggerStay(Collider& other) {
     if (placing || picking || !readyToBePicked) return;
-    if (other.gameObject().layer != kPlayerLayer || packsRbs.empty()) return;
+    if (other.gameObject().layer() != kPlayerLayer || packsRbs.empty()) return;
     readyToBePicked = false;
     SetPickupZone(false);
     // The starting cash is the player's from the moment the pickup starts, and
@@ -274,7 +274,7 @@ void CashHolder::SetPickupZone(bool enabled) {
     Collider* zone = GetComponent<CapsuleCollider>();
     if (!zone)
         for (Collider* c : gameObject().GetComponents<Collider>())
-            if (c->isTrigger) {
+            if (c->isTrigger()) {
                 zone = c;
                 break;
             }

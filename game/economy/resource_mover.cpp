@@ -29,7 +29,7 @@ ParticleEffect* EffectOf(const Ref<GameObject>& part) {
 }  // namespace
 
 void ResourceMover::Awake() {
-    if (gameObject().layer == kPlayerLayer) PlayerMover = this;
+    if (gameObject().layer() == kPlayerLayer) PlayerMover = this;
 }
 
 void ResourceMover::OnDestroy() {
@@ -63,8 +63,8 @@ void ResourceMover::DropRes(int sumValue, GameObject& res) {
     const Vector3 at = transform().position() + Vector3{0, kDropHeight, 0};
     for (int i = 0; i < copies; ++i) {
         GameObject& copy = Instantiate(res, at, res.transform().rotation());
-        const int layer = copy.layer;
-        copy.layer = kMovedLayer;
+        const int layer = copy.layer();
+        copy.set_layer(kMovedLayer);
         if (auto* body = copy.GetComponent<Rigidbody>()) {
             const float x = static_cast<float>(Random::Get().Int(-kDropSpread, kDropSpread));
             const float z = static_cast<float>(Random::Get().Int(-kDropSpread, kDropSpread));
@@ -78,7 +78,7 @@ void ResourceMover::DropRes(int sumValue, GameObject& res) {
 Routine ResourceMover::KeepAside(Ref<GameObject> copy, int layer) {
     co_await Wait::Seconds(kAsideSeconds);
     if (!copy) co_return;
-    copy->layer = layer;
+    copy->set_layer(layer);
     if (auto* picker = GetComponent<ResourcePicker>()) picker->TryGrabNew(copy.get());
 }
 

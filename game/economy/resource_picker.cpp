@@ -55,7 +55,7 @@ bool ResourcePicker::IsMagneted(const Rigidbody* body) const {
 }
 
 void ResourcePicker::TryGrabNew(GameObject* obj) {
-    if (!obj || obj->layer == kKeptLayer) return;
+    if (!obj || obj->layer() == kKeptLayer) return;
     Rigidbody* body = obj->GetComponentInParent<Rigidbody>(true);
     if (!body || IsMagneted(body)) return;
     // Destroyed bodies read as empty and can never come back: dropping them changes nothing.
@@ -80,13 +80,13 @@ void ResourcePicker::OnTriggerStay(Collider& other) {
     Rigidbody* body = other.attachedRigidbody();
     if (!IsMagneted(body)) return;
     GameObject& res = body->gameObject();
-    const int layer = res.layer;
+    const int layer = res.layer();
     if (layer == 7 || layer == 17) {
-        if (gameObject().layer == kPlayerLayer) VibrateLight();
+        if (gameObject().layer() == kPlayerLayer) VibrateLight();
     } else if (layer == kCashierLayer || layer == kKeptLayer) {
         VibrateLight();
     }
-    res.layer = kMovedLayer;
+    res.set_layer(kMovedLayer);
     if (layer == kKeptLayer) return;
     res.SetActive(false);
     engine::Destroy(res, static_cast<float>(Random::Get().Int(1, 6)));

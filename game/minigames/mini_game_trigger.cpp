@@ -19,7 +19,7 @@ void MiniGameTrigger::Start() {
 }
 
 void MiniGameTrigger::OnTriggerEnter(Collider& other) {
-    if (other.gameObject().layer != kPlayerLayer || !connectedMiniGame) return;
+    if (other.gameObject().layer() != kPlayerLayer || !connectedMiniGame) return;
     connectedMiniGame->Try_StartMiniGame(other.gameObject());
 }
 

@@ -107,7 +107,7 @@ void BonusTrigger::Start() {
 }
 
 void BonusTrigger::OnTriggerEnter(Collider& other) {
-    if (other.gameObject().layer != kPlayerLayer) return;
+    if (other.gameObject().layer() != kPlayerLayer) return;
     Ref<BonusTrigger> self(this);
     AdManager::SetRewardFunction(
         [self] {

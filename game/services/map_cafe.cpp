@@ -34,7 +34,7 @@ void MapCafe::SetAvaliable(bool state) {
 bool MapCafe::IsPlayer(const Collider& collider) {
     const GameObject& o = collider.gameObject();
     const Transform* parent = o.transform().parent();
-    return o.layer == kPlayerLayer || (parent && parent->gameObject().layer == kPlayerLayer);
+    return o.layer() == kPlayerLayer || (parent && parent->gameObject().layer() == kPlayerLayer);
 }
 
 void MapCafe::OnTriggerStay(Collider& other) {

@@ -72,14 +72,14 @@ void Building::ShowCost() {
 // ---- the purchase ---------------------------------------------------------------------
 
 void Building::OnTriggerEnter(Collider& other) {
-    if (!enabled() || other.gameObject().layer != 3) return;
+    if (!enabled() || other.gameObject().layer() != 3) return;
     if (!demoObject || !demoObject->activeSelf()) return;
     isInRange = true;
     Unlock();
 }
 
 void Building::OnTriggerExit(Collider& other) {
-    if (other.gameObject().layer == 3) isInRange = false;
+    if (other.gameObject().layer() == 3) isInRange = false;
 }
 
 void Building::Unlock() {
@@ -190,7 +190,9 @@ void Building::PupUpExternal(GameObject* obj) {
 
 void Building::SetActionCollider(bool state) {
     if (!actionCollider) return;
-    actionCollider->center.y = state ? 0.0f : kActionZoneAway;
+    Vector3 center = actionCollider->center();
+    center.y = state ? 0.0f : kActionZoneAway;
+    actionCollider->set_center(center);
 }
 
 void Building::JoinString(bool bought) {

@@ -216,7 +216,7 @@ Routine Furnace::OutputRoutine(Ref<PickUpObjects> pickUpObjects) {
 bool Furnace::HeldByThePlayer(const PickUpObjects& pickUpObjects) {
     constexpr int kPlayerLayer = 3;
     const Transform* holder = pickUpObjects.transform().parent();
-    return holder && holder->gameObject().layer == kPlayerLayer;
+    return holder && holder->gameObject().layer() == kPlayerLayer;
 }
 
 Routine Furnace::SliceOffer(Ref<PickUpObjects> pickUpObjects) {

@@ -148,7 +148,7 @@ std::string IngredientBox::CountText() const {
 // ---- the zone -------------------------------------------------------------------------
 
 void IngredientBox::OnTriggerStay(Collider& other) {
-    if (!ready || other.gameObject().layer != kPlayerLayer) return;
+    if (!ready || other.gameObject().layer() != kPlayerLayer) return;
     PickUpObjects* stack = other.gameObject().GetComponentInChildren<PickUpObjects>();
     if (!infinite) {
         if (stack) GiveIngredient(*stack);
@@ -282,7 +282,7 @@ int IngredientBox::FindMatching(const PickUpObjects& pickUpObjects) const {
 
 bool IngredientBox::IsPlayersStack(const PickUpObjects& pickUpObjects) {
     const Transform* parent = pickUpObjects.transform().parent();
-    return parent && parent->gameObject().layer == kPlayerLayer;
+    return parent && parent->gameObject().layer() == kPlayerLayer;
 }
 
 bool IngredientBox::GiveIngredient(PickUpObjects& pickUpObjects) {

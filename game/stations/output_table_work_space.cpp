@@ -19,7 +19,7 @@ void OutputTableWorkSpace::SetPayPoint(bool open) {
 void OutputTableWorkSpace::Start() { SetPayPoint(false); }
 
 void OutputTableWorkSpace::OnTriggerEnter(Collider& other) {
-    const int layer = other.gameObject().layer;
+    const int layer = other.gameObject().layer();
     if (layer == kPlayerLayer) {
         SetPayPoint(true);
     } else if (layer == kCashierLayer) {
@@ -29,12 +29,12 @@ void OutputTableWorkSpace::OnTriggerEnter(Collider& other) {
 }
 
 void OutputTableWorkSpace::OnTriggerExit(Collider& other) {
-    if (other.gameObject().layer == kPlayerLayer && !cashierIsIn) SetPayPoint(false);
+    if (other.gameObject().layer() == kPlayerLayer && !cashierIsIn) SetPayPoint(false);
 }
 
 void OutputTableWorkSpace::OnTriggerStay(Collider& other) {
-    if (other.gameObject().layer != kCashierLayer) return;
-    other.gameObject().layer = 0;
+    if (other.gameObject().layer() != kCashierLayer) return;
+    other.gameObject().set_layer(0);
     cashierIsIn = true;
     SetPayPoint(true);
     if (auto* zone = GetComponent<BoxCollider>()) zone->set_enabled(false);

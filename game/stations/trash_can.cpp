@@ -17,7 +17,7 @@ constexpr float kDestroyDelay = 1.0f;
 }  // namespace
 
 void TrashCan::OnTriggerStay(Collider& other) {
-    if (other.gameObject().layer != 3 || !ready) return;
+    if (other.gameObject().layer() != 3 || !ready) return;
     PickUpObjects* stack = other.gameObject().GetComponentInChildren<PickUpObjects>();
     if (!stack || stack->GetEmptySpace() == stack->maxCountObjects) return;
     int top = stack->count() - 1;

@@ -16,7 +16,7 @@ void WorkSpaceCollision::Start() {
 }
 
 void WorkSpaceCollision::OnTriggerStay(Collider& other) {
-    if (other.gameObject().layer != 3 || !ready) return;
+    if (other.gameObject().layer() != 3 || !ready) return;
     WorkSpace* station = workSpace.get();
     PickUpObjects* stack = other.gameObject().GetComponentInChildren<PickUpObjects>();
     if (station && stack) {
@@ -42,7 +42,7 @@ void WorkSpaceCollision::OnDisable() {
 }
 
 void WorkSpaceCollision::OnTriggerExit(Collider& other) {
-    if (other.gameObject().layer == 3 && workSpace) workSpace->PlayerLeft();
+    if (other.gameObject().layer() == 3 && workSpace) workSpace->PlayerLeft();
 }
 
 Routine WorkSpaceCollision::TimeOut() {

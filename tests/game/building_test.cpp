@@ -62,13 +62,13 @@ class Buildings : public ::testing::Test {
         s.Create("Wallet").AddComponent<Wallet>();
         auto& manager = s.Create("Manager").AddComponent<UnlockBuildingManager>();
         GameObject& p = s.Create("Player");
-        p.layer = 3;
+        p.set_layer(3);
         p.transform().set_position(playerAt);
         p.AddComponent<Rigidbody>().isKinematic = true;
         auto& capsule = p.AddComponent<CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
-        capsule.center = {0, 0.9f, 0};
+        capsule.set_radius(0.3f);
+        capsule.set_height(1.8f);
+        capsule.set_center({0, 0.9f, 0});
         player = &p;
         for (const BuildingPlan& plan : plans) {
             Building& b = MakeBuilding(plan);
@@ -95,9 +95,9 @@ class Buildings : public ::testing::Test {
 
         GameObject& demo = s.Create("Demo", &root.transform());
         auto& zone = demo.AddComponent<BoxCollider>();
-        zone.isTrigger = true;
-        zone.size = {2, 1, 2};
-        zone.center = {0, 0.5f, 0};
+        zone.set_isTrigger(true);
+        zone.set_size({2, 1, 2});
+        zone.set_center({0, 0.5f, 0});
         zone.set_enabled(false);
         s.Create("MoneyTarget", &demo.transform());
         b.cost = &s.Create("Price", &demo.transform()).AddComponent<Text>();
@@ -298,7 +298,7 @@ TEST_F(Buildings, FirstCreationSavesNotBoughtAndTheAuthoredPrice) {
 TEST_F(Buildings, OnlyThePlayerStartsAPurchase) {
     Prefs::SetInt(SavedKeys::Coins, 1000);
     BuildCafe({{"Oven", 3, -1, 160}});
-    player->layer = 14;
+    player->set_layer(14);
     StepInto(*buildings[0]);
     engine.RunSeconds(0.5);
     EXPECT_EQ(Wallet::Instance->coins, 1000);
@@ -429,9 +429,9 @@ TEST_F(Buildings, TheActionZoneIsMovedOutOfReachAndBackByItsHeightAlone) {
                           {{-3, 4, 0.25f}, true, {-3, 0, 0.25f}},
                           {{0, 0, 0}, false, {0, -10, 0}}};
     for (const Case& c : cases) {
-        zone.center = c.centre;
+        zone.set_center(c.centre);
         oven.SetActionCollider(c.state);
-        EXPECT_EQ(zone.center, c.want) << "state " << c.state;
+        EXPECT_EQ(zone.center(), c.want) << "state " << c.state;
         EXPECT_TRUE(zone.enabled()) << "moved, never switched off";
     }
     oven.actionCollider = Ref<BoxCollider>();
@@ -533,7 +533,7 @@ TEST_F(Buildings, TheBuildingTemplateIsForSaleWithItsPriceAndAClosedMainObject) 
     EXPECT_TRUE(b->demoObject->activeSelf());
     EXPECT_EQ(b->cost->text, std::to_string(b->buildingCost));
     ASSERT_TRUE(b->buildCollider);
-    EXPECT_TRUE(b->buildCollider->isTrigger);
+    EXPECT_TRUE(b->buildCollider->isTrigger());
     EXPECT_TRUE(b->buildCollider->enabled());
     ASSERT_GT(b->demoObject->transform().childCount(), 0);
     EXPECT_EQ(b->demoObject->transform().child(0)->gameObject().name, "MoneyTarget");

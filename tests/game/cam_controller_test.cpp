@@ -41,7 +41,7 @@ class FollowCamera : public ::testing::Test {
         Log::SetEcho(false);
         engine.SetFixedFrameTime(1.0f / 60.0f);
         player = &scene().Create("Player");
-        player->layer = 3;
+        player->set_layer(3);
         player->AddComponent<PlayerMovement>();
         camera = &Instantiate(files.Template(scene(), "MainCamera"));
         cam = camera->GetComponent<CamController>();
@@ -205,9 +205,9 @@ TEST_F(FollowCamera, SceneryOnLayerNineBetweenCameraAndPlayerTurnsSeeThrough) {
     const Vector3 between = CamAt() + camera->transform().forward() * 7.0f;
     auto makeWall = [&](int layer, Vector3 at) -> Animator& {
         GameObject& wall = scene().Create("Wall");
-        wall.layer = layer;
+        wall.set_layer(layer);
         wall.transform().set_position(at);
-        wall.AddComponent<BoxCollider>().size = {2, 2, 0.3f};
+        wall.AddComponent<BoxCollider>().set_size({2, 2, 0.3f});
         return wall.AddComponent<Animator>();
     };
     Animator& wall = makeWall(9, between);

@@ -76,7 +76,7 @@ TEST_F(Cashiers, CustomersPayAtTheTillWithTheCashierAndNoPlayer) {
 
     Hire();
     ASSERT_TRUE(PaidInto(10)) << Pile().HeldMoney();
-    EXPECT_EQ(Find("cashier")->layer, 0) << "the till's zone has taken the cashier in";
+    EXPECT_EQ(Find("cashier")->layer(), 0) << "the till's zone has taken the cashier in";
     EXPECT_TRUE(Get<OutputTableWorkSpace>("till1").cashierIsIn);
     EXPECT_TRUE(Find("till1/payPoint")->activeSelf());
 }

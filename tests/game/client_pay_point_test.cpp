@@ -118,13 +118,13 @@ TEST_F(AtThePayPoint, PayPointWithoutABoxStillWaitsForSomeoneAtTheTill) {
     // The till opens and closes its pay point object; the customer touches a sphere under it.
     Load([this] {
         GameObject& point = PayPoint(0);
-        point.layer = 0;
+        point.set_layer(0);
         GameObject& sphere = scene().Create("PaySphere", &point.transform());
-        sphere.layer = Client::kPayTriggerLayer;
+        sphere.set_layer(Client::kPayTriggerLayer);
         auto& trigger = sphere.AddComponent<SphereCollider>();
-        trigger.isTrigger = true;
-        trigger.radius = 0.5f;
-        trigger.center = {0, 0.5f, 0};
+        trigger.set_isTrigger(true);
+        trigger.set_radius(0.5f);
+        trigger.set_center({0, 0.5f, 0});
     });
     Ref<Client> c = QueuedToPay();
     Attend(0);

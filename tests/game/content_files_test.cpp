@@ -34,7 +34,7 @@ Json Dump(const GameObject& o) {
     const Quaternion q = t.localRotation();
     Json j = {{"name", o.name},
               {"id", o.fileId},
-              {"layer", o.layer},
+              {"layer", o.layer()},
               {"active", o.activeSelf()},
               {"position", Triple(t.localPosition().x, t.localPosition().y, t.localPosition().z)},
               {"rotation", Json::array({q.x, q.y, q.z, q.w})},

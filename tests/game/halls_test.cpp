@@ -37,7 +37,7 @@ class Doors : public HallScene {
     GameObject& Walker(Vector3 at) {
         GameObject& w = engine.scene().Create("Walker");
         w.AddComponent<Rigidbody>().isKinematic = true;
-        w.AddComponent<BoxCollider>().size = {0.5f, 1.8f, 0.5f};
+        w.AddComponent<BoxCollider>().set_size({0.5f, 1.8f, 0.5f});
         w.transform().set_position(at);
         return w;
     }

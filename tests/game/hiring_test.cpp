@@ -137,7 +137,7 @@ TEST_F(Hiring, TheSpotOpensThePanelForThePlayerOnly) {
     Start(0);
     // Something else walking in (a body on the player's layer, without its movement).
     GameObject& other = engine.scene().Create("Stranger");
-    other.layer = 3;
+    other.set_layer(3);
     other.AddComponent<CapsuleCollider>();
     other.AddComponent<Rigidbody>().isKinematic = true;
     auto& seen = other.AddComponent<TriggerSeen>();

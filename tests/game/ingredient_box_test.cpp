@@ -549,9 +549,9 @@ class BottleShelves : public Shelves {
     IngredientBoxBottle& MakeBottleShelf(int slots) {
         GameObject& o = scene().Create("Fridge");
         auto& zone = o.AddComponent<BoxCollider>();
-        zone.isTrigger = true;
-        zone.size = {2, 1, 1.4f};
-        zone.center = {0, 0.5f, 1};
+        zone.set_isTrigger(true);
+        zone.set_size({2, 1, 1.4f});
+        zone.set_center({0, 0.5f, 1});
         auto& shelf = o.AddComponent<IngredientBoxBottle>();
         shelf.ingredient = &Template("BottleBox");
         shelf.bottleTemplate = &Template("Bottle");

@@ -298,8 +298,8 @@ TEST_F(MiniGameFrame, BarReachesItsValueInExactlyTenFrames) {
 TEST_F(MiniGameFrame, PlayerWalkingIntoTheTriggerStartsTheGame) {
     GameObject& trigger = game->miniGameTrigger->gameObject();
     auto& box = trigger.AddComponent<BoxCollider>();
-    box.isTrigger = true;
-    box.size = {2, 2, 2};
+    box.set_isTrigger(true);
+    box.set_size({2, 2, 2});
     trigger.AddComponent<MiniGameTrigger>();
     engine.Frame();
     EXPECT_EQ(trigger.GetComponent<MiniGameTrigger>()->connectedMiniGame.get(), game);

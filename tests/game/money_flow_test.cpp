@@ -24,7 +24,7 @@ class MoneyStream : public ::testing::Test {
         engine.scene().Create("Effects").AddComponent<Tweens>();
         packTemplate = &engine.scene().CreateTemplate("MoneyPack");
         player = &engine.scene().Create("Player");
-        player->layer = 3;
+        player->set_layer(3);
         player->transform().set_position({2, 0, 0});
         body = &engine.scene().Create("Body", &player->transform());
         body->transform().set_localPosition({0, 1, 0});

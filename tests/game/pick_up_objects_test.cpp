@@ -59,8 +59,8 @@ class CarriedStack : public ::testing::Test {
         GameObject& holder = scene().Create("Holder", &c.root->transform());
         holder.transform().set_localPosition({0, 1, 0.6f});
         BoxCollider& box = holder.AddComponent<BoxCollider>();
-        box.size = {0.6f, kHolderHeight, 0.6f};
-        box.isTrigger = true;
+        box.set_size({0.6f, kHolderHeight, 0.6f});
+        box.set_isTrigger(true);
         c.stack = &holder.AddComponent<PickUpObjects>();
         c.stack->isCook = cook;
         engine.Frame();  // the stack's start step
@@ -70,7 +70,7 @@ class CarriedStack : public ::testing::Test {
     GameObject& MakeItem(float height, Vector3 at = {3, 0, 0}, bool bottleBox = false) {
         GameObject& item = scene().Create("Item");
         item.transform().set_position(at);
-        item.AddComponent<BoxCollider>().size = {0.3f, height, 0.3f};
+        item.AddComponent<BoxCollider>().set_size({0.3f, height, 0.3f});
         GameObject& look = scene().Create("Look", &item.transform());
         look.AddComponent<MeshRenderer>();
         if (bottleBox) item.AddComponent<BottleBox>();

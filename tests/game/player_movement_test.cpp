@@ -97,7 +97,7 @@ TEST_F(PlayerWalk, ThePlayerTemplateSteersItsOwnAgentWithTheScenesJoystick) {
     EXPECT_EQ(movement->agent.get(), agent);
     EXPECT_EQ(movement->joystick.get(), stick);
     EXPECT_TRUE(movement->stay);
-    EXPECT_EQ(player->layer, 3);
+    EXPECT_EQ(player->layer(), 3);
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->agent.get(), agent);
     ASSERT_NE(model->anim.get(), nullptr);
@@ -106,7 +106,7 @@ TEST_F(PlayerWalk, ThePlayerTemplateSteersItsOwnAgentWithTheScenesJoystick) {
     // Zones see the player by its capsule on layer 3, which moves with a kinematic body.
     const CapsuleCollider* capsule = player->GetComponent<CapsuleCollider>();
     ASSERT_NE(capsule, nullptr);
-    EXPECT_FALSE(capsule->isTrigger);
+    EXPECT_FALSE(capsule->isTrigger());
     const Rigidbody* body = player->GetComponent<Rigidbody>();
     ASSERT_NE(body, nullptr);
     EXPECT_TRUE(body->isKinematic);

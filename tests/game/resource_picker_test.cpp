@@ -30,8 +30,8 @@ class Magnet : public ::testing::Test {
 
     ResourcePicker& MakePicker(int layer = 3) {
         GameObject& owner = engine.scene().Create("Player");
-        owner.layer = layer;
-        owner.AddComponent<SphereCollider>().isTrigger = true;
+        owner.set_layer(layer);
+        owner.AddComponent<SphereCollider>().set_isTrigger(true);
         collector = &owner;
         ResourcePicker& picker = owner.AddComponent<ResourcePicker>();
         picker.pickable = LayerMask::Of({7, 14, 17});
@@ -39,9 +39,9 @@ class Magnet : public ::testing::Test {
     }
     Rigidbody& MakeResource(Vector3 at, int layer = 7) {
         GameObject& res = engine.scene().Create("Coin");
-        res.layer = layer;
+        res.set_layer(layer);
         res.transform().set_position(at);
-        res.AddComponent<SphereCollider>().radius = 0.2f;
+        res.AddComponent<SphereCollider>().set_radius(0.2f);
         Rigidbody& body = res.AddComponent<Rigidbody>();
         body.useGravity = false;
         return body;
@@ -63,7 +63,7 @@ TEST_F(Magnet, BodyInTheSweepIsPulledAfterASecondAndPutAwayInTheZone) {
     engine.RunSeconds(1.0);
     GameObject& obj = coin->gameObject();
     EXPECT_FALSE(obj.activeSelf());
-    EXPECT_EQ(obj.layer, 11);
+    EXPECT_EQ(obj.layer(), 11);
     EXPECT_LT(Magnitude(coin->position()), 1.5f);
     EXPECT_EQ(pulses(), std::vector<HapticImpact>{HapticImpact::Light});
     // Destroyed a whole number of seconds from 1 to 6 later.
@@ -116,9 +116,9 @@ TEST_P(ZoneStay, LayerDecidesThePulseAndWhetherTheObjectIsPutAway) {
     Rigidbody& body = MakeResource({20, 0, 0}, 7);
     engine.Frame();
     picker.TryGrabNew(&body.gameObject());
-    body.gameObject().layer = c.resourceLayer;
+    body.gameObject().set_layer(c.resourceLayer);
     picker.OnTriggerStay(*body.GetComponent<SphereCollider>());
-    EXPECT_EQ(body.gameObject().layer, 11);
+    EXPECT_EQ(body.gameObject().layer(), 11);
     EXPECT_EQ(body.gameObject().activeSelf(), !c.putAway);
     EXPECT_EQ(pulses().size(), c.pulse ? 1u : 0u);
     if (c.putAway) {
@@ -144,7 +144,7 @@ TEST_F(Magnet, BodyThatIsNotPulledIsLeftAloneInTheZone) {
     engine.RunSeconds(0.5);
     picker.OnTriggerStay(*body.GetComponent<SphereCollider>());
     EXPECT_TRUE(body.gameObject().activeSelf());
-    EXPECT_EQ(body.gameObject().layer, 8);
+    EXPECT_EQ(body.gameObject().layer(), 8);
 }
 
 // ---- the spray --------------------------------------------------------------------------
@@ -188,8 +188,8 @@ TEST_F(Spray, PlayerMoverIsTheMoverOnThePlayersLayer) {
 TEST_F(Spray, DropBurstsNineCopiesPlusOneForARemainder) {
     MakeMover();
     GameObject& coinTemplate = engine.scene().CreateTemplate("Coin");
-    coinTemplate.layer = 7;
-    coinTemplate.AddComponent<SphereCollider>().radius = 0.2f;
+    coinTemplate.set_layer(7);
+    coinTemplate.AddComponent<SphereCollider>().set_radius(0.2f);
     coinTemplate.AddComponent<Rigidbody>().useGravity = false;
     engine.Frame();
     ResourceMover& mover = *collector->GetComponent<ResourceMover>();
@@ -203,8 +203,8 @@ TEST_F(Spray, DropBurstsNineCopiesPlusOneForARemainder) {
 TEST_F(Spray, DroppedCopiesFlyAsideFirstAndThenComeBackToTheMagnet) {
     ResourceMover& mover = MakeMover();
     GameObject& coinTemplate = engine.scene().CreateTemplate("Coin");
-    coinTemplate.layer = 7;
-    coinTemplate.AddComponent<SphereCollider>().radius = 0.2f;
+    coinTemplate.set_layer(7);
+    coinTemplate.AddComponent<SphereCollider>().set_radius(0.2f);
     coinTemplate.AddComponent<Rigidbody>().useGravity = false;
     engine.Frame();
     mover.DropRes(9, coinTemplate);
@@ -212,7 +212,7 @@ TEST_F(Spray, DroppedCopiesFlyAsideFirstAndThenComeBackToTheMagnet) {
     std::vector<Ref<Rigidbody>> copies;
     for (GameObject* o : engine.scene().AllObjects())
         if (o->name == "Coin") {
-            EXPECT_EQ(o->layer, 11);
+            EXPECT_EQ(o->layer(), 11);
             EXPECT_FLOAT_EQ(o->transform().position().y, 1);
             copies.emplace_back(o->GetComponent<Rigidbody>());
         }
@@ -228,7 +228,7 @@ TEST_F(Spray, DroppedCopiesFlyAsideFirstAndThenComeBackToTheMagnet) {
     EXPECT_GT(height / 9, 1.0f);
     engine.RunSeconds(0.35);
     for (auto& c : copies) {
-        EXPECT_EQ(c->gameObject().layer, 7);
+        EXPECT_EQ(c->gameObject().layer(), 7);
         EXPECT_TRUE(picker.IsMagneted(c.get()));
     }
     engine.RunSeconds(3);

@@ -63,10 +63,10 @@ TEST_F(CafeWalls, SouthWallsAreSeeThroughSceneryWithACollider) {
     for (const char* id : {"wallSouthW", "wallSouthE"}) {
         SCOPED_TRACE(id);
         GameObject& wall = *scene().FindByFileId(id);
-        EXPECT_EQ(wall.layer, CamFadeTrigger::kFadeLayer);
+        EXPECT_EQ(wall.layer(), CamFadeTrigger::kFadeLayer);
         const Collider* collider = wall.GetComponent<Collider>();
         ASSERT_NE(collider, nullptr) << "the camera's fade trigger meets colliders";
-        EXPECT_FALSE(collider->isTrigger);
+        EXPECT_FALSE(collider->isTrigger());
         ASSERT_NE(Wall(id), nullptr) << "the fade trigger sets \"ToTrans\" on its animator";
         EXPECT_TRUE(Solid(*Wall(id)));
     }

@@ -51,19 +51,19 @@ class ShelfScene : public ::testing::Test {
     // A character whose holder carries the stack; on layer 3 it is the player.
     engine::GameObject& MakeCharacter(engine::Vector3 at, int layer = 3, int capacity = 8) {
         engine::GameObject& root = scene().Create(layer == 3 ? "Player" : "Worker");
-        root.layer = layer;
+        root.set_layer(layer);
         root.transform().set_position(at);
         root.AddComponent<engine::Rigidbody>().isKinematic = true;
         auto& capsule = root.AddComponent<engine::CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
-        capsule.center = {0, 0.9f, 0};
+        capsule.set_radius(0.3f);
+        capsule.set_height(1.8f);
+        capsule.set_center({0, 0.9f, 0});
         root.AddComponent<engine::NavAgent>();
         engine::GameObject& holder = scene().Create("Holder", &root.transform());
         holder.transform().set_localPosition({0, 1, 0.5f});
         auto& box = holder.AddComponent<engine::BoxCollider>();
-        box.isTrigger = true;
-        box.size = {0.5f, 0.1f, 0.5f};
+        box.set_isTrigger(true);
+        box.set_size({0.5f, 0.1f, 0.5f});
         holder.AddComponent<PickUpObjects>().maxCountObjects = capacity;
         return root;
     }

@@ -33,13 +33,13 @@ class StationScene : public ::testing::Test {
 
     engine::GameObject& MakeCharacter(const char* name, int layer, engine::Vector3 at) {
         engine::GameObject& p = scene().Create(name);
-        p.layer = layer;
+        p.set_layer(layer);
         p.transform().set_position(at);
         p.AddComponent<engine::Rigidbody>().isKinematic = true;
         auto& capsule = p.AddComponent<engine::CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
-        capsule.center = {0, 0.9f, 0};
+        capsule.set_radius(0.3f);
+        capsule.set_height(1.8f);
+        capsule.set_center({0, 0.9f, 0});
         engine::GameObject& holder = scene().Create("Holder", &p.transform());
         holder.transform().set_localPosition({0, 1, 0.5f});
         holder.AddComponent<PickUpObjects>();

@@ -259,7 +259,7 @@ TEST_F(TutorialScene, FromAFreshStoreEveryStageIsEnteredInOrderAndEveryValueIsPu
     StandAt(kFarAway);
     GameObject& cook = engine.scene().Create("Cook");
     GameObject& hands = engine.scene().Create("Hands", &cook.transform());
-    hands.AddComponent<BoxCollider>().size = {0.6f, 0.3f, 0.6f};
+    hands.AddComponent<BoxCollider>().set_size({0.6f, 0.3f, 0.6f});
     PickUpObjects& cookStack = hands.AddComponent<PickUpObjects>();
     cookStack.isCook = true;
     Oven().BlankOut(cookStack);

@@ -79,13 +79,13 @@ class WorkSpaces : public ::testing::Test {
         engine.SetFixedFrameTime(1.0f / 60.0f);
         scene().Create("Effects").AddComponent<Tweens>();
         GameObject& p = scene().Create("Player");
-        p.layer = 3;
+        p.set_layer(3);
         p.transform().set_position(kAway);
         p.AddComponent<Rigidbody>().isKinematic = true;
         auto& capsule = p.AddComponent<CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
-        capsule.center = {0, 0.9f, 0};
+        capsule.set_radius(0.3f);
+        capsule.set_height(1.8f);
+        capsule.set_center({0, 0.9f, 0});
         player = &p;
         stack = &scene().Create("Holder", &p.transform()).AddComponent<PickUpObjects>();
         engine.Frame();
@@ -96,7 +96,7 @@ class WorkSpaces : public ::testing::Test {
 
     GameObject& MakeItem(Food::foodType type, float height = 0.3f) {
         GameObject& item = scene().Create("Item");
-        item.AddComponent<BoxCollider>().size = {0.3f, height, 0.3f};
+        item.AddComponent<BoxCollider>().set_size({0.3f, height, 0.3f});
         item.AddComponent<FoodManager>().type = type;
         return item;
     }
@@ -134,9 +134,9 @@ class WorkSpaces : public ::testing::Test {
             GameObject& zone = s.Create(z.name, &root.transform());
             zone.transform().set_localPosition(z.at);
             auto& box = zone.AddComponent<BoxCollider>();
-            box.isTrigger = true;
-            box.size = {1.5f, 1, 1.5f};
-            box.center = {0, 0.5f, 0};
+            box.set_isTrigger(true);
+            box.set_size({1.5f, 1, 1.5f});
+            box.set_center({0, 0.5f, 0});
             auto& collision = zone.AddComponent<WorkSpaceCollision>();
             collision.action = z.action;
             collision.timeOut = timeOut;
@@ -213,7 +213,7 @@ TEST_F(WorkSpaces, LeavingAZoneTellsTheStationThePlayerLeft) {
 
 TEST_F(WorkSpaces, OnlyThePlayerIsServedByAZone) {
     TestStation& station = MakeStation(0.25f, 0);
-    player->layer = 14;
+    player->set_layer(14);
     StandIn("InZone");
     engine.RunSeconds(0.5);
     EXPECT_TRUE(station.inCalls.empty());
@@ -303,7 +303,7 @@ TEST_F(WorkSpaces, ItemsPutOnWithABodySettleStraightDownOnTheStation) {
     TestStation& station = MakeStation(0.25f, 1);
     GameObject& table = scene().Create("Table");
     table.transform().set_position({0, 0.5f, 0});
-    table.AddComponent<BoxCollider>().size = {1, 1, 1};  // its top is at the slot's height
+    table.AddComponent<BoxCollider>().set_size({1, 1, 1});  // its top is at the slot's height
     auto items = Carry(2);
     engine.RunSeconds(0.5);
 
@@ -428,7 +428,7 @@ class Tills : public WorkSpaces {
 
     GameObject& MakeCashier() {
         GameObject& c = scene().Create("Cashier");
-        c.layer = 14;
+        c.set_layer(14);
         c.transform().set_position(kAway);
         c.AddComponent<Rigidbody>().isKinematic = true;
         c.AddComponent<CapsuleCollider>();
@@ -455,7 +455,7 @@ TEST_F(Tills, AnArrivedCashierKeepsThePayPointOpenForGood) {
     engine.RunFrames(3);
     EXPECT_TRUE(PayPointOpen());
     EXPECT_TRUE(zone->cashierIsIn);
-    EXPECT_EQ(cashier.layer, 0);
+    EXPECT_EQ(cashier.layer(), 0);
     EXPECT_FALSE(zone->enabled());
     EXPECT_FALSE(zone->GetComponent<BoxCollider>()->enabled());
 

@@ -79,7 +79,7 @@ TEST_F(SceneFileTest, LoadsFieldsOfEveryKind) {
     Scene& s = engine.LoadSceneNow(0);
     GameObject* hub = s.FindByFileId("hub");
     ASSERT_NE(hub, nullptr);
-    EXPECT_EQ(hub->layer, 3);
+    EXPECT_EQ(hub->layer(), 3);
     auto* p = hub->GetComponent<Probe>();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->count, 7);

@@ -78,8 +78,8 @@ TEST(CapsuleDirection, OnlyTheThreeAxesCanBeAuthored) {
     ASSERT_TRUE(field && field->property && field->property->set);
     CapsuleCollider capsule;
     field->property->set(&capsule, Json(2));
-    EXPECT_EQ(2, capsule.direction);
+    EXPECT_EQ(2, capsule.direction());
     EXPECT_THROW(field->property->set(&capsule, Json(3)), ContentError);
     EXPECT_THROW(field->property->set(&capsule, Json(-1)), ContentError);
-    EXPECT_EQ(2, capsule.direction);
+    EXPECT_EQ(2, capsule.direction());
 }

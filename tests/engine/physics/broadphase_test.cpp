@@ -89,7 +89,7 @@ TEST_F(PhysicsScene, ManyCollidersReportExactlyTheOverlappingPairs) {
         std::vector<WorldShape> shapes;
         for (Collider* c : all) shapes.push_back(c->worldShape());
         for (std::size_t i = 0; i < all.size(); ++i) {
-            if (!all[i]->isTrigger) continue;
+            if (!all[i]->isTrigger()) continue;
             for (std::size_t j = 0; j < all.size(); ++j) {
                 if (i == j) continue;
                 Rigidbody *bt = all[i]->attachedRigidbody(), *bc = all[j]->attachedRigidbody();

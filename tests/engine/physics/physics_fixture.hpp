@@ -46,14 +46,14 @@ class PhysicsScene : public ::testing::Test {
     }
     BoxCollider& Box(GameObject& o, Vector3 size, bool trigger = false) {
         auto& c = o.AddComponent<BoxCollider>();
-        c.size = size;
-        c.isTrigger = trigger;
+        c.set_size(size);
+        c.set_isTrigger(trigger);
         return c;
     }
     SphereCollider& Ball(GameObject& o, float radius, bool trigger = false) {
         auto& c = o.AddComponent<SphereCollider>();
-        c.radius = radius;
-        c.isTrigger = trigger;
+        c.set_radius(radius);
+        c.set_isTrigger(trigger);
         return c;
     }
     Rigidbody& Kinematic(GameObject& o) {
@@ -86,7 +86,7 @@ class ZoneAndPlayer : public PhysicsScene {
         zone = &Box(*zoneObject, {2, 2, 2}, true);
         Listen(*zoneObject, "zone");
         playerObject = &Object("Player", {5, 0, 0});
-        playerObject->layer = 3;
+        playerObject->set_layer(3);
         player = &Ball(*playerObject, 0.5f);
         Kinematic(*playerObject);
         Listen(*playerObject, "player");

@@ -14,7 +14,7 @@ class Queries : public PhysicsScene {
   public:
     GameObject& Thing(const std::string& name, Vector3 at, int layer, bool trigger = false) {
         GameObject& o = Object(name, at);
-        o.layer = layer;
+        o.set_layer(layer);
         Box(o, Vector3(0.3f), trigger);
         return o;
     }

@@ -262,13 +262,13 @@ TEST(BodyDeterminism, SameSceneGivesTheSamePositionsBitForBit) {
         Scene& s = engine.scene();
         GameObject& floor = s.Create("Floor");
         floor.transform().set_position({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().size = {20, 1, 20};
+        floor.AddComponent<BoxCollider>().set_size({20, 1, 20});
         std::vector<Rigidbody*> bodies;
         for (int i = 0; i < 12; ++i) {
             GameObject& o = s.Create("Pack");
             o.transform().set_position(
                 {0.1f * static_cast<float>(i % 3), 1 + 0.3f * static_cast<float>(i), 0});
-            o.AddComponent<BoxCollider>().size = Vector3(0.3f);
+            o.AddComponent<BoxCollider>().set_size(Vector3(0.3f));
             auto& b = o.AddComponent<Rigidbody>();
             b.AddForce(Vector3(static_cast<float>(i % 5) - 2, 1, static_cast<float>(i % 4) - 1.5f) *
                        60.0f);

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "engine/core/registry.hpp"
 #include "physics_fixture.hpp"
 
 using namespace physics_test;
@@ -63,7 +64,7 @@ TEST_F(TriggerChanges, ChangesToStillCollidersReportAtTheNextStep) {
          {2, 0, 0},
          nullptr,
          [](TriggerChanges& t) {
-             t.zone->size = {4, 2, 2};
+             t.zone->set_size({4, 2, 2});
          },
          {},
          kEnter,
@@ -72,7 +73,7 @@ TEST_F(TriggerChanges, ChangesToStillCollidersReportAtTheNextStep) {
          {0.9f, 0, 0},
          nullptr,
          [](TriggerChanges& t) {
-             t.zone->size = {0.2f, 2, 2};
+             t.zone->set_size({0.2f, 2, 2});
          },
          {},
          kExit,
@@ -80,10 +81,10 @@ TEST_F(TriggerChanges, ChangesToStillCollidersReportAtTheNextStep) {
         {"zone grown to reach the player after a size that was not a number",
          {2, 0, 0},
          [](TriggerChanges& t) {
-             t.zone->size = {std::nanf(""), 2, 2};
+             t.zone->set_size({std::nanf(""), 2, 2});
          },
          [](TriggerChanges& t) {
-             t.zone->size = {4, 2, 2};
+             t.zone->set_size({4, 2, 2});
          },
          {},
          kEnter,
@@ -92,7 +93,7 @@ TEST_F(TriggerChanges, ChangesToStillCollidersReportAtTheNextStep) {
          {5, 0, 0},
          nullptr,
          [](TriggerChanges& t) {
-             t.zone->center = {5, 0, 0};
+             t.zone->set_center({5, 0, 0});
          },
          {},
          kEnter,
@@ -100,7 +101,7 @@ TEST_F(TriggerChanges, ChangesToStillCollidersReportAtTheNextStep) {
         {"player's ball grown into the zone",
          {5, 0, 0},
          nullptr,
-         [](TriggerChanges& t) { t.player->radius = 4.5f; },
+         [](TriggerChanges& t) { t.player->set_radius(4.5f); },
          {},
          kEnter,
          kStay},
@@ -144,7 +145,7 @@ TEST_F(TriggerChanges, ChangesToStillCollidersReportAtTheNextStep) {
         {"player's layer changed to one the zone ignores",
          {0, 0, 0},
          [](TriggerChanges& t) { t.physics().IgnoreLayerCollision(0, 4); },
-         [](TriggerChanges& t) { t.playerObject->layer = 4; },
+         [](TriggerChanges& t) { t.playerObject->set_layer(4); },
          {},
          kExit,
          {}},
@@ -158,14 +159,14 @@ TEST_F(TriggerChanges, ChangesToStillCollidersReportAtTheNextStep) {
         {"zone turned solid",
          {0, 0, 0},
          nullptr,
-         [](TriggerChanges& t) { t.zone->isTrigger = false; },
+         [](TriggerChanges& t) { t.zone->set_isTrigger(false); },
          {},
          kExit,
          {}},
         {"player turned into a trigger of its own",
          {0, 0, 0},
          nullptr,
-         [](TriggerChanges& t) { t.player->isTrigger = true; },
+         [](TriggerChanges& t) { t.player->set_isTrigger(true); },
          {},
          kStay,
          kStay},
@@ -202,6 +203,103 @@ TEST_F(TriggerChanges, ChangesToStillCollidersReportAtTheNextStep) {
          [](TriggerChanges& t) { t.Kinematic(*t.zoneObject); },
          {},
          kStay,
+         kStay},
+        {"player's object switched off and on again at once",
+         {0, 0, 0},
+         nullptr,
+         [](TriggerChanges& t) {
+             t.playerObject->SetActive(false);
+             t.playerObject->SetActive(true);
+         },
+         {"zone: Exit Player"},
+         kEnter,
+         kStay},
+        {"zone switched off, moved onto the player and switched on",
+         {5, 0, 0},
+         nullptr,
+         [](TriggerChanges& t) {
+             t.zone->set_enabled(false);
+             t.zoneObject->transform().set_position({5, 0, 0});
+             t.zone->set_enabled(true);
+         },
+         {},
+         kEnter,
+         kStay},
+        {"zone's object switched off while its stand moved under the player",
+         {5, 0, 0},
+         [](TriggerChanges& t) {
+             GameObject& stand = t.Object("Stand", {0, 0, 0});
+             t.zoneObject->transform().SetParent(&stand.transform());
+         },
+         [](TriggerChanges& t) {
+             t.zoneObject->SetActive(false);
+             t.scene().Find("Stand")->transform().set_position({5, 0, 0});
+             t.zoneObject->SetActive(true);
+         },
+         {},
+         kEnter,
+         kStay},
+        {"zone's size written by its name, as scripts and tuning do",
+         {2, 0, 0},
+         nullptr,
+         [](TriggerChanges& t) {
+             const FieldInfo* size = Registry::Get().TypeOf(*t.zone)->FindField("size");
+             ASSERT_TRUE(size && size->property && size->property->set);
+             size->property->set(static_cast<Component*>(t.zone), Json::array({4, 2, 2}));
+         },
+         {},
+         kEnter,
+         kStay},
+        {"zone's size set and set back before the step",
+         {2, 0, 0},
+         nullptr,
+         [](TriggerChanges& t) {
+             t.zone->set_size({4, 2, 2});
+             t.zone->set_size({2, 2, 2});
+         },
+         {},
+         {},
+         {}},
+        {"player's layer set to one the zone ignores and back",
+         {0, 0, 0},
+         [](TriggerChanges& t) { t.physics().IgnoreLayerCollision(0, 4); },
+         [](TriggerChanges& t) {
+             t.playerObject->set_layer(4);
+             t.playerObject->set_layer(3);
+         },
+         {},
+         kStay,
+         kStay},
+        {"zone made on the player",
+         {5, 0, 0},
+         nullptr,
+         [](TriggerChanges& t) {
+             GameObject& second = t.Object("Zone", {5, 0, 0});
+             t.Box(second, {2, 2, 2}, true);
+             t.Listen(second, "zone");
+         },
+         {},
+         kEnter,
+         kStay},
+        {"zone destroyed round the player",
+         {0, 0, 0},
+         nullptr,
+         [](TriggerChanges& t) { t.scene().Destroy(*t.zoneObject); },
+         {},
+         {"zone: Stay Player", "player: Stay Zone", "player: Exit Zone"},
+         {}},
+        {"zone moved away and switched off, and a new zone on the player takes its place",
+         {0, 0, 0},
+         nullptr,
+         [](TriggerChanges& t) {
+             t.zoneObject->transform().set_position({20, 0, 0});
+             t.zone->set_enabled(false);
+             GameObject& second = t.Object("Zone", {0, 0, 0});
+             t.Box(second, {2, 2, 2}, true);
+             t.Listen(second, "zone");
+         },
+         kExit,
+         kEnter,
          kStay},
         {"player left and another collider took its place far away",
          {0, 0, 0},
@@ -368,7 +466,7 @@ TEST_F(PhysicsScene, ScriptedChangesToStillCollidersAreAllReported) {
     // Walkers on kinematic bodies, every third with a trigger sensor.
     for (int i = 0; i < 12; ++i) {
         GameObject& w = Object("Walker", spot());
-        w.layer = 3;
+        w.set_layer(3);
         Ball(w, 0.4f, i % 3 == 0);
         auto& body = Kinematic(w);
         tally(w, 0);
@@ -396,12 +494,13 @@ TEST_F(PhysicsScene, ScriptedChangesToStillCollidersAreAllReported) {
             pick(stands)->transform().Rotate({0, 40, 0});
         },
         [&] {
-            if (auto* b = pick(still)->GetComponent<BoxCollider>()) b->size *= 0.5f + unit();
+            if (auto* b = pick(still)->GetComponent<BoxCollider>())
+                b->set_size(b->size() * (0.5f + unit()));
         },
         [&] {
-            if (auto* s = pick(still)->GetComponent<SphereCollider>()) s->radius = 0.3f + unit();
+            if (auto* s = pick(still)->GetComponent<SphereCollider>()) s->set_radius(0.3f + unit());
         },
-        [&] { pick(still)->GetComponent<Collider>()->center = Vector3(unit(), 0, unit()); },
+        [&] { pick(still)->GetComponent<Collider>()->set_center(Vector3(unit(), 0, unit())); },
         [&] {
             Collider* c = pick(still)->GetComponent<Collider>();
             c->set_enabled(!c->enabled());
@@ -412,11 +511,11 @@ TEST_F(PhysicsScene, ScriptedChangesToStillCollidersAreAllReported) {
         },
         [&] {
             Collider* c = pick(still)->GetComponent<Collider>();
-            c->isTrigger = !c->isTrigger;
+            c->set_isTrigger(!c->isTrigger());
         },
         [&] {
             GameObject* o = pick(still).get();
-            o->layer = o->layer == 5 ? 0 : 5;
+            o->set_layer(o->layer() == 5 ? 0 : 5);
         },
         [&] {
             GameObject* o = pick(still).get();
@@ -453,13 +552,14 @@ TEST_F(PhysicsScene, ScriptedChangesToStillCollidersAreAllReported) {
         for (Collider* c : scene().FindObjectsOfType<Collider>())
             if (c->isActiveAndEnabled()) all.push_back(c);
         auto touching = [&](Collider& a, Collider& b) {
-            if (!a.isTrigger && !b.isTrigger) return false;
+            if (!a.isTrigger() && !b.isTrigger()) return false;
             Rigidbody *ba = a.attachedRigidbody(), *bb = b.attachedRigidbody();
             if ((!ba && !bb) || ba == bb) return false;
-            if (!physics().LayersInteract(a.gameObject().layer, b.gameObject().layer)) return false;
+            if (!physics().LayersInteract(a.gameObject().layer(), b.gameObject().layer()))
+                return false;
             const WorldShape sa = a.worldShape(), sb = b.worldShape();
-            if (a.isTrigger && b.isTrigger) return Overlap(sa, sb) || Overlap(sb, sa);
-            return a.isTrigger ? Overlap(sa, sb) : Overlap(sb, sa);
+            if (a.isTrigger() && b.isTrigger()) return Overlap(sa, sb) || Overlap(sb, sa);
+            return a.isTrigger() ? Overlap(sa, sb) : Overlap(sb, sa);
         };
         auto settled = [&](const Collider* c) { return !unbodied.count(&c->gameObject()); };
         for (Tally* t : scene().FindObjectsOfType<Tally>()) {

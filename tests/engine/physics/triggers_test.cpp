@@ -201,10 +201,10 @@ TEST_F(Triggers, TurningATriggerSolidOrIgnoringALayerEndsThePair) {
     PlayerTo({0, 0, 0});
     Step();
     Take();
-    zone->isTrigger = false;
+    zone->set_isTrigger(false);
     Step();
     EXPECT_EQ((Lines{"zone: Exit Player", "player: Exit Zone"}), Take());
-    zone->isTrigger = true;
+    zone->set_isTrigger(true);
     Step();
     EXPECT_EQ(4u, Take().size());
     physics().IgnoreLayerCollision(0, 3);
@@ -296,4 +296,62 @@ TEST_F(Triggers, StaysFollowPairsThatComeAndGoAndReachListenersAddedLater) {
     EXPECT_EQ((Lines{"zone: Exit First", "zone: Stay Second", "again: Stay Zone",
                      "zone: Stay Second", "again: Stay Zone"}),
               Take());
+}
+
+namespace {
+
+// Puts a listener on `guest` when anything enters its zone.
+struct Welcome : Behaviour {
+    Welcome(std::vector<std::string>* out, GameObject* guest) : out(out), guest(guest) {}
+    std::vector<std::string>* out;
+    GameObject* guest;
+    void OnTriggerEnter(Collider&) override { guest->AddComponent<Journal>(out, "guest"); }
+};
+
+}  // namespace
+
+TEST_F(Triggers, StaysNoOneHearsAreLeftOutUntilSomeoneMayHearThem) {
+    // A shelf's zone that hears only the edges; in it a crate's lid and a pack, neither of
+    // which listens; a cart that listens, standing apart.
+    GameObject& shelf = Object("Shelf", {10, 0, 0});
+    Box(shelf, {2, 2, 2}, true);
+    shelf.AddComponent<EdgesOnly>(&log);
+    GameObject& crate = Object("Crate", {10, 0, 0});
+    Kinematic(crate);
+    GameObject& lid = Object("Lid", {10, 0.5f, 0}, &crate.transform());
+    Box(lid, {0.4f, 0.2f, 0.4f});
+    GameObject& pack = Object("Pack", {10, -0.5f, 0});
+    Box(pack, {0.3f, 0.1f, 0.3f});
+    Kinematic(pack);
+    GameObject& cart = Object("Cart", {20, 5, 0});
+    Kinematic(cart);
+    Listen(cart, "cart");
+    Step(3);
+    EXPECT_EQ((Lines{"edges: Enter Lid", "edges: Enter Pack"}), Take());
+    // The lid, still where it was, goes over to the cart's body: the cart hears its stays.
+    lid.transform().SetParent(&cart.transform());
+    Step(2);
+    EXPECT_EQ((Lines{"cart: Stay Shelf", "cart: Stay Shelf"}), Take());
+    // A listener put on the pack hears the very next stay.
+    Listen(pack, "pack");
+    Step();
+    EXPECT_EQ((Lines{"cart: Stay Shelf", "pack: Stay Shelf"}), Take());
+    // A box that no one hears rests in the zone; a bell elsewhere, rung in a later step, puts a
+    // listener on it from its enter report: the box's stay of that same step is heard.
+    GameObject& box = Object("Box", {10.5f, 0, 0});
+    Box(box, {0.2f, 0.2f, 0.2f});
+    Kinematic(box);
+    GameObject& bell = Object("Bell", {-10, 0, 0});
+    Box(bell, {1, 1, 1}, true);
+    bell.AddComponent<Welcome>(&log, &box);
+    GameObject& ringer = Object("Ringer", {-20, 0, 0});
+    Box(ringer, {0.5f, 0.5f, 0.5f});
+    Kinematic(ringer);
+    Step(3);
+    EXPECT_EQ((Lines{"edges: Enter Box", "cart: Stay Shelf", "pack: Stay Shelf", "cart: Stay Shelf",
+                     "pack: Stay Shelf", "cart: Stay Shelf", "pack: Stay Shelf"}),
+              Take());
+    ringer.transform().set_position({-10, 0, 0});
+    Step();
+    EXPECT_EQ((Lines{"cart: Stay Shelf", "pack: Stay Shelf", "guest: Stay Shelf"}), Take());
 }
