@@ -28,12 +28,36 @@ TEST_F(PhysicsScene, AStepLooksOnlyAtTheCollidersThatChanged) {
     };
     const std::vector<Case> cases = {
         {"nothing", [] {}, 0},
-        {"a shelf moved", [&] { shelves[50]->transform().set_position({3, 0, 9}); }, 1},
-        {"the stand of five moved", [&] { stand.transform().set_position({0, 0, 1}); }, 5},
-        {"the stand turned", [&] { stand.transform().Rotate({0, 10, 0}); }, 5},
-        {"a shelf's size set", [&] { shelves[60]->set_size({1, 1, 1}); }, 1},
-        {"a shelf's size set as it was", [&] { shelves[60]->set_size({1, 1, 1}); }, 0},
-        {"a shelf's centre set", [&] { shelves[61]->set_center({0, 1, 0}); }, 1},
+        {"a shelf moved",
+         [&] {
+             shelves[50]->transform().set_position({3, 0, 9});
+         },
+         1},
+        {"the stand of five moved",
+         [&] {
+             stand.transform().set_position({0, 0, 1});
+         },
+         5},
+        {"the stand turned",
+         [&] {
+             stand.transform().Rotate({0, 10, 0});
+         },
+         5},
+        {"a shelf's size set",
+         [&] {
+             shelves[60]->set_size({1, 1, 1});
+         },
+         1},
+        {"a shelf's size set as it was",
+         [&] {
+             shelves[60]->set_size({1, 1, 1});
+         },
+         0},
+        {"a shelf's centre set",
+         [&] {
+             shelves[61]->set_center({0, 1, 0});
+         },
+         1},
         {"a shelf turned into a trigger", [&] { shelves[62]->set_isTrigger(true); }, 1},
         {"a shelf's layer set", [&] { shelves[63]->gameObject().set_layer(6); }, 1},
         {"two shelves changed twice",
@@ -45,8 +69,16 @@ TEST_F(PhysicsScene, AStepLooksOnlyAtTheCollidersThatChanged) {
          },
          2},
         // The body's own move is read inside the step that makes it.
-        {"the walker moved by its body", [&] { body.MovePosition({1, 3, 0}); }, 0},
-        {"the walker moved by a script", [&] { walker.transform().set_position({2, 3, 0}); }, 1},
+        {"the walker moved by its body",
+         [&] {
+             body.MovePosition({1, 3, 0});
+         },
+         0},
+        {"the walker moved by a script",
+         [&] {
+             walker.transform().set_position({2, 3, 0});
+         },
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
