@@ -237,7 +237,7 @@ TEST_F(SceneFileTest, ScriptPathsWalkFieldsReferencesAndLists) {
     Scene& s = engine.LoadSceneNow(0);
     auto* p = s.FindByFileId("hub")->GetComponent<Probe>();
     const TypeInfo& t = *Registry::Get().TypeOf(*p);
-    auto walk = [&](std::vector<std::string> parts) {
+    auto walk = [&](const std::vector<std::string>& parts) {
         Cursor c{&t.componentCodec(), p};
         for (auto& part : parts) {
             if (!c) return Json("missing");

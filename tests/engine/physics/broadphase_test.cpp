@@ -87,6 +87,7 @@ TEST_F(PhysicsScene, ManyCollidersReportExactlyTheOverlappingPairs) {
         // Every trigger against every collider, by the rules, from the shapes as they are now.
         std::map<const Collider*, std::set<const Collider*>> expected;
         std::vector<WorldShape> shapes;
+        shapes.reserve(all.size());
         for (Collider* c : all) shapes.push_back(c->worldShape());
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (!all[i]->isTrigger()) continue;

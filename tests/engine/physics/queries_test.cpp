@@ -20,6 +20,7 @@ class Queries : public PhysicsScene {
     }
     static std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
         std::vector<std::string> out;
+        out.reserve(hits.size());
         for (auto& h : hits) out.push_back(h.gameObject()->name);
         return out;
     }

@@ -276,6 +276,7 @@ TEST(BodyDeterminism, SameSceneGivesTheSamePositionsBitForBit) {
         }
         engine.RunSeconds(3);
         std::vector<Vector3> out;
+        out.reserve(bodies.size());
         for (Rigidbody* b : bodies) out.push_back(b->position());
         return out;
     };
