@@ -285,6 +285,32 @@ std::string NavWorld::Impl::MakeEmpty() {
 
 namespace {
 
+// Reads a kept payload from its start: each read says whether the bytes were there.
+class PayloadReader {
+  public:
+    explicit PayloadReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    bool Get(void* out, std::size_t size) {
+        if (left() < size) return false;
+        std::memcpy(out, here(), size);
+        at_ += size;
+        return true;
+    }
+    // The grid's tile counts at the start of a payload, read and checked against `grid`.
+    template <class Grid>
+    bool SameGrid(const Grid& grid) {
+        std::int32_t tx = 0, tz = 0;
+        return Get(&tx, sizeof(tx)) && Get(&tz, sizeof(tz)) && tx == grid.tilesX &&
+               tz == grid.tilesZ;
+    }
+    const std::uint8_t* here() const { return bytes_.data() + at_; }
+    std::size_t left() const { return bytes_.size() - at_; }
+    void Skip(std::size_t size) { at_ += size; }
+
+  private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t at_ = 0;
+};
+
 // Exactly layer `i` of tile (x, z), its cells kept plain (heights, areas, borders).
 bool LayerFits(const std::uint8_t* data, std::size_t size, int x, int z, int i) {
     const auto headerSize = static_cast<std::size_t>(dtAlign4(sizeof(dtTileCacheLayerHeader)));
@@ -311,20 +337,12 @@ void NavWorld::Impl::KeepTilesFor(std::uint64_t key) {
     keptTiles.clear();
     std::vector<std::uint8_t> payload;
     if (!keep.ReadTiles(key, payload)) return;
-    std::size_t at = 0;
-    auto get = [&](void* out, std::size_t size) {
-        if (payload.size() - at < size) return false;
-        std::memcpy(out, payload.data() + at, size);
-        at += size;
-        return true;
-    };
-    std::int32_t tx = 0, tz = 0;
-    if (!get(&tx, sizeof(tx)) || !get(&tz, sizeof(tz)) || tx != grid.tilesX || tz != grid.tilesZ)
-        return;
-    while (at < payload.size()) {
+    PayloadReader in(payload);
+    if (!in.SameGrid(grid)) return;
+    while (in.left() > 0) {
         std::int32_t tile = 0;
         std::uint8_t count = 0;
-        if (!get(&tile, sizeof(tile)) || !get(&count, 1) || tile < 0 ||
+        if (!in.Get(&tile, sizeof(tile)) || !in.Get(&count, 1) || tile < 0 ||
             tile >= grid.tilesX * grid.tilesZ || count > kLayersPerTile) {
             keptTiles.clear();
             return;
@@ -332,14 +350,13 @@ void NavWorld::Impl::KeepTilesFor(std::uint64_t key) {
         TileLayers layers(count);
         for (int i = 0; i < count; ++i) {
             std::uint32_t size = 0;
-            if (!get(&size, sizeof(size)) || payload.size() - at < size ||
-                !LayerFits(payload.data() + at, size, tile % grid.tilesX, tile / grid.tilesX, i)) {
+            if (!in.Get(&size, sizeof(size)) || in.left() < size ||
+                !LayerFits(in.here(), size, tile % grid.tilesX, tile / grid.tilesX, i)) {
                 keptTiles.clear();
                 return;
             }
-            layers[static_cast<std::size_t>(i)].assign(payload.data() + at,
-                                                       payload.data() + at + size);
-            at += size;
+            layers[static_cast<std::size_t>(i)].assign(in.here(), in.here() + size);
+            in.Skip(size);
         }
         keptTiles[tile] = std::move(layers);
     }
@@ -378,31 +395,23 @@ void NavWorld::Impl::WriteMadeTiles() {
 // The kept layers: the grid's tile counts, then for every tile in order its number of layers
 // and each layer's size and bytes (as the rasterizer made them).
 bool NavWorld::Impl::AddKeptLayers(const std::vector<std::uint8_t>& payload) {
-    std::size_t at = 0;
-    auto get = [&](void* out, std::size_t size) {
-        if (payload.size() - at < size) return false;
-        std::memcpy(out, payload.data() + at, size);
-        at += size;
-        return true;
-    };
-    std::int32_t tx = 0, tz = 0;
-    if (!get(&tx, sizeof(tx)) || !get(&tz, sizeof(tz)) || tx != grid.tilesX || tz != grid.tilesZ)
-        return false;
+    PayloadReader in(payload);
+    if (!in.SameGrid(grid)) return false;
     const int headerSize = dtAlign4(sizeof(dtTileCacheLayerHeader));
     for (int z = 0; z < grid.tilesZ; ++z)
         for (int x = 0; x < grid.tilesX; ++x) {
             std::uint8_t count = 0;
-            if (!get(&count, 1) || count > kLayersPerTile) return false;
+            if (!in.Get(&count, 1) || count > kLayersPerTile) return false;
             for (int i = 0; i < count; ++i) {
                 std::uint32_t size = 0;
-                if (!get(&size, sizeof(size)) || size < static_cast<std::uint32_t>(headerSize) ||
-                    payload.size() - at < size)
+                if (!in.Get(&size, sizeof(size)) || size < static_cast<std::uint32_t>(headerSize) ||
+                    in.left() < size)
                     return false;
-                if (!LayerFits(payload.data() + at, size, x, z, i)) return false;
+                if (!LayerFits(in.here(), size, x, z, i)) return false;
                 auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
                 if (!data) return false;
-                std::memcpy(data, payload.data() + at, size);
-                at += size;
+                std::memcpy(data, in.here(), size);
+                in.Skip(size);
                 if (dtStatusFailed(cache->addTile(data, static_cast<int>(size),
                                                   DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
                     dtFree(data);
@@ -410,7 +419,7 @@ bool NavWorld::Impl::AddKeptLayers(const std::vector<std::uint8_t>& payload) {
                 }
             }
         }
-    return at == payload.size();
+    return in.left() == 0;
 }
 
 bool NavWorld::Build(const NavBuildInput& input, const NavBuildSettings& settings) {
