@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "bench/bench_support.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_system.hpp"
 #include "engine/physics/rigidbody.hpp"
 
 using namespace engine;
+using bench::Spread;
 
 namespace {
 
@@ -33,18 +35,6 @@ struct Wanderer : Behaviour {
     }
 };
 
-// A deterministic spread of numbers in [0, 1).
-float Spread(int i, int salt) {
-    std::uint32_t h = static_cast<std::uint32_t>(i) * 0x9E3779B9u ^
-                      static_cast<std::uint32_t>(salt) * 0x85EBCA6Bu;
-    h ^= h >> 16;
-    h *= 0x7FEB352Du;
-    h ^= h >> 15;
-    h *= 0x846CA68Bu;
-    h ^= h >> 16;
-    return static_cast<float>(h >> 8) / 16777216.0f;
-}
-
 void BuildCafe(Scene& scene, int colliders) {
     const float size =
         10 * std::sqrt(static_cast<float>(colliders) / 50.0f);  // same density at every scale
@@ -63,16 +53,9 @@ void BuildCafe(Scene& scene, int colliders) {
         o.AddComponent<Ticker>();
     }
     for (int i = 0; i < walkers; ++i) {
-        GameObject& o = scene.Create("Walker");
-        o.set_layer(3);
         const Vector3 centre(place(i, 3), 1, place(i, 4));
-        o.transform().set_position(centre + Vector3(2, 0, 0));
-        auto& c = o.AddComponent<CapsuleCollider>();
-        c.set_radius(0.4f);
-        c.set_height(1.8f);
-        auto& body = o.AddComponent<Rigidbody>();
-        body.isKinematic = true;
-        auto& w = o.AddComponent<Wanderer>();
+        Rigidbody& body = bench::AddWalkerBody(scene, centre + Vector3(2, 0, 0));
+        auto& w = body.gameObject().AddComponent<Wanderer>();
         w.body = &body;
         w.centre = centre;
         w.speed = 0.5f + Spread(i, 5);

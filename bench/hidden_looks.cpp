@@ -7,21 +7,14 @@
 
 #include <vector>
 
+#include "bench/bench_support.hpp"
 #include "engine/core/engine.hpp"
 
 using namespace engine;
+using bench::Look;
+using bench::Stepper;
 
 namespace {
-
-struct Stepper : Behaviour {
-    int steps = 0;
-    void FixedUpdate() override { ++steps; }
-    void Update() override { ++steps; }
-    void LateUpdate() override { ++steps; }
-};
-
-// A behaviour with no steps of its own, as the mesh renderer of a look is.
-struct Look : Behaviour {};
 
 void HiddenLooks(benchmark::State& state) {
     Engine engine;
